@@ -1,0 +1,63 @@
+#pragma once
+
+// The three stages of the recomputation chain and the drawing of the result
+// pictures, on the simulation state. What a stage needs from the window in
+// mid-run (the coverage message) comes through a callback; the window's own
+// stage methods publish the results to the controls.
+
+#include "core/Simulation.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace sorrelby {
+
+// The texts the receptive-field stage reads its three inputs from.
+struct NeuronTexts {
+    QString distanceToSoma;
+    QString speed;
+    QString period;
+};
+// The number texts of the current DistanceToSoma, Speed and Period.
+NeuronTexts neuronTextsOf(const Simulation &sim);
+
+// Shown when no stimulated pixel has a positive delay; the run goes on.
+using CoverageNotice = std::function<void(const QString &message)>;
+extern const QString CoverageMessage;
+
+// PSTHBitmap white and every PSTHData bin 0 (the inner stages do this while
+// no PSTH computation runs).
+void clearPSTHResults(Simulation &sim);
+
+// Receptive field: reads the three texts in order (a text that is not a number
+// throws ConvertError, leaving the values converted before it stored and
+// everything else as it was), then builds the radial profile, ScanRadius,
+// MaxDendriticDistance, MaxSignalDelay, RadiusOfReceptiveField, the four
+// per-pixel arrays and ReceptiveFieldBitmap; clears the PSTH results when
+// PSTHInProgress is 0; leaves NeuronOutdated false, StimulusOutdated and
+// PSTHOutdated true, DelaysSorted 0.
+void buildReceptiveField(Simulation &sim, const NeuronTexts &texts);
+
+// Stimulus on the current field (the field is not rebuilt here): StimulusMap
+// and StimulusBitmap; clears the PSTH results when PSTHInProgress is 0;
+// leaves StimulusOutdated false, PSTHOutdated true, DelaysSorted 0.
+void buildStimulus(Simulation &sim);
+
+// The histogram of the current field and stimulus: coverage check, delay
+// order, times and bins (SignalOffBin, PSTHEndBin), PSTHData with the
+// spontaneous activity. Bit for bit the term-by-term sums in delay order.
+void computePSTH(Simulation &sim, const CoverageNotice &coverageNotice);
+
+// Experiment mode: the mean of bins PSTHBegin..PSTHEnd-1 into
+// ExperimentData[ExperimentIndex].
+void storeExperimentAverage(Simulation &sim);
+
+// The PSTH plot into PSTHBitmap (bars, curve, markers, axes, labels).
+void drawPSTHPlot(Simulation &sim);
+
+// The whole chain without a window: receptive field from the number texts of
+// the variables, stimulus, PSTH, then the plot (DrawPSTH) or the average.
+void runChainHeadless(Simulation &sim, const CoverageNotice &coverageNotice);
+
+} // namespace sorrelby
