@@ -1,9 +1,8 @@
 #include "core/Experiment.h"
 #include "core/Simulation.h"
+#include "GuiApplicationForTests.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -13,19 +12,6 @@
 
 namespace sorrelby {
 namespace {
-
-// The plot's texts need fonts, which need a GUI application.
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "core_tests";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 bool isBlack(const QImage &image, int x, int y)
 {
@@ -60,7 +46,7 @@ class ExperimentPlot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureGuiApplication();
+        test_support::ensureGuiApplication();
         sim = makeDefaultSimulation();
         sim.ExperimentBitmap.fill(Qt::red);
     }
