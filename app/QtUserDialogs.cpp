@@ -1,0 +1,83 @@
+#include "app/QtUserDialogs.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace sorrelby {
+
+QtUserDialogs::QtUserDialogs() = default;
+
+QtUserDialogs::~QtUserDialogs()
+{
+    freeFileDialogs();
+}
+
+void QtUserDialogs::message(const QString &text)
+{
+    QMessageBox::information(boxOwner, QGuiApplication::applicationDisplayName(), text);
+}
+
+void QtUserDialogs::error(const QString &text)
+{
+    QMessageBox::critical(boxOwner, QGuiApplication::applicationDisplayName(), text);
+}
+
+void QtUserDialogs::createFileDialogs(QWidget *owner)
+{
+    freeFileDialogs();
+    boxOwner = owner;
+    openDialog = new QFileDialog(owner);
+    openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    openDialog->setFileMode(QFileDialog::AnyFile);
+    saveDialog = new QFileDialog(owner);
+    saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    saveDialog->setFileMode(QFileDialog::AnyFile);
+    saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+    saveFilterIndex = 1;
+}
+
+void QtUserDialogs::freeFileDialogs()
+{
+    delete openDialog;
+    delete saveDialog;
+}
+
+bool QtUserDialogs::fileDialogsExist() const
+{
+    return openDialog && saveDialog;
+}
+
+QString QtUserDialogs::openFileName(const QString &filter)
+{
+    if (!openDialog)
+        return {};
+    openDialog->setNameFilter(filter);
+    if (openDialog->exec() != QDialog::Accepted || openDialog->selectedFiles().isEmpty())
+        return {};
+    return openDialog->selectedFiles().constFirst();
+}
+
+QString QtUserDialogs::saveFileName(const QString &filter, int *filterIndex)
+{
+    if (!saveDialog)
+        return {};
+    const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    saveDialog->setNameFilters(filters);
+    // The file type kept from the last use; an index past this filter's end
+    // selects its first type.
+    if (saveFilterIndex >= 1 && saveFilterIndex <= filters.size())
+        saveDialog->selectNameFilter(filters.at(saveFilterIndex - 1));
+    if (saveDialog->exec() != QDialog::Accepted || saveDialog->selectedFiles().isEmpty())
+        return {};
+    saveFilterIndex = int(filters.indexOf(saveDialog->selectedNameFilter())) + 1;
+    if (saveFilterIndex < 1)
+        saveFilterIndex = 1;
+    if (filterIndex)
+        *filterIndex = saveFilterIndex;
+    const QString chosen = saveDialog->selectedFiles().constFirst();
+    saveDialog->selectFile(chosen);
+    return chosen;
+}
+
+} // namespace sorrelby

@@ -1,0 +1,60 @@
+#include "app/TrackBar.h"
+
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+namespace sorrelby {
+
+TrackBar::TrackBar(QWidget *parent)
+    : QSlider(Qt::Horizontal, parent)
+{
+    setTickPosition(QSlider::TicksBelow);
+    setTickInterval(1);
+    // QSlider emits valueChanged once per real change, from code and from the user.
+    connect(this, &QSlider::valueChanged, this, &TrackBar::changed);
+}
+
+void TrackBar::setPosition(int position)
+{
+    setValue(position);
+}
+
+// QSlider announces the clamp of a range change as a value change; the
+// window must not see one.
+void TrackBar::setMin(int min)
+{
+    const QSignalBlocker blocker(this);
+    setMinimum(min);
+}
+
+void TrackBar::setMax(int max)
+{
+    const QSignalBlocker blocker(this);
+    setMaximum(max);
+}
+
+void TrackBar::setFrequency(int frequency)
+{
+    const QSignalBlocker blocker(this);
+    setTickInterval(frequency);
+}
+
+void TrackBar::mousePressEvent(QMouseEvent *event)
+{
+    QSlider::mousePressEvent(event);
+    pressedOnBar |= event->button();
+    // Keep the press, whatever button it was, so that its release comes back here.
+    event->accept();
+}
+
+void TrackBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    QSlider::mouseReleaseEvent(event);
+    if (pressedOnBar & event->button()) {
+        pressedOnBar &= ~event->button();
+        event->accept();
+        emit mouseUp();
+    }
+}
+
+} // namespace sorrelby

@@ -1,0 +1,44 @@
+#pragma once
+
+// A horizontal track bar with the rules the window relies on:
+// - setPosition clamps into min..max and emits changed() exactly once,
+//   synchronously, only when the position really changes; so do the user's
+//   drags, keys and wheel turns;
+// - setMin / setMax / setFrequency clamp the position without a signal;
+// - mouseUp() comes once for every release of a mouse button that was pressed
+//   on the bar, after the last changed() of that drag, moved or not.
+
+#include <QSlider>
+
+namespace sorrelby {
+
+class TrackBar : public QSlider {
+    Q_OBJECT
+
+public:
+    explicit TrackBar(QWidget *parent = nullptr);
+
+    int position() const { return value(); }
+    void setPosition(int position);
+
+    int min() const { return minimum(); }
+    int max() const { return maximum(); }
+    void setMin(int min);
+    void setMax(int max);
+    // Tick spacing.
+    int frequency() const { return tickInterval(); }
+    void setFrequency(int frequency);
+
+signals:
+    void changed();
+    void mouseUp();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    Qt::MouseButtons pressedOnBar;
+};
+
+} // namespace sorrelby

@@ -1,0 +1,48 @@
+#include "support/ScriptedDialogs.h"
+
+namespace sorrelby::test {
+
+void ScriptedDialogs::message(const QString &text)
+{
+    messages << text;
+    if (whileBoxOpen)
+        whileBoxOpen(text);
+}
+
+void ScriptedDialogs::error(const QString &text)
+{
+    errors << text;
+    if (whileBoxOpen)
+        whileBoxOpen(text);
+}
+
+void ScriptedDialogs::createFileDialogs(QWidget *dialogOwner)
+{
+    owner = dialogOwner;
+    exist = true;
+    ++fileDialogsCreated;
+}
+
+void ScriptedDialogs::freeFileDialogs()
+{
+    exist = false;
+}
+
+QString ScriptedDialogs::openFileName(const QString &filter)
+{
+    openFilters << filter;
+    return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::saveFileName(const QString &filter, int *filterIndex)
+{
+    saveFilters << filter;
+    if (saveAnswers.isEmpty())
+        return {};
+    const auto [name, index] = saveAnswers.takeFirst();
+    if (filterIndex)
+        *filterIndex = index;
+    return name;
+}
+
+} // namespace sorrelby::test

@@ -1,0 +1,47 @@
+#pragma once
+
+// The dialogs of a test: boxes are recorded instead of shown, file dialogs
+// answer from a script; nothing ever blocks.
+
+#include "app/UserDialogs.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
+namespace sorrelby::test {
+
+class ScriptedDialogs : public UserDialogs {
+public:
+    void message(const QString &text) override;
+    void error(const QString &text) override;
+
+    void createFileDialogs(QWidget *owner) override;
+    void freeFileDialogs() override;
+    bool fileDialogsExist() const override { return exist; }
+
+    // Answers are taken from the front; with none left the dialog is cancelled.
+    QString openFileName(const QString &filter) override;
+    QString saveFileName(const QString &filter, int *filterIndex = nullptr) override;
+
+    QStringList messages;
+    QStringList errors;
+    // Runs while a message or error "box" is open, as the box would run the
+    // event loop; for instance to see where the focus is meanwhile.
+    std::function<void(const QString &text)> whileBoxOpen;
+
+    QStringList openAnswers;
+    QList<std::pair<QString, int>> saveAnswers;  // file name, filter index from 1
+    QStringList openFilters;
+    QStringList saveFilters;
+
+    QWidget *owner = nullptr;
+    int fileDialogsCreated = 0;
+
+private:
+    bool exist = false;
+};
+
+} // namespace sorrelby::test
