@@ -1,0 +1,110 @@
+// The whole chain without a window (receptive field, stimulus, PSTH and the
+// three pictures): the production stages against the straightforward chain.
+// Both must give the same bins; the benchmark stops before timing otherwise.
+
+#include "reference/ReferenceChain.h"
+
+#include "core/Simulation.h"
+#include "core/Stages.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace sorrelby {
+namespace {
+
+// The plot's texts need fonts, and fonts a GUI application.
+void ensureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "sorrelby_bench";
+    static char *argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+using Setup = void (*)(Simulation &);
+
+void defaults(Simulation &) {}
+
+void wideFieldFineBins(Simulation &sim)
+{
+    sim.Period = 15;
+    sim.Speed = 22;
+    sim.TimeScale = 0.001;
+}
+
+Simulation prepared(Setup setup)
+{
+    ensureGuiApplication();
+    Simulation sim = makeDefaultSimulation();
+    setup(sim);
+    return sim;
+}
+
+void ignoreNotice(const QString &) {}
+
+// Runs both chains once and aborts unless every bin agrees to the bit.
+void requireSameBins(Setup setup, const char *name)
+{
+    Simulation fast = prepared(setup);
+    Simulation slow = prepared(setup);
+    runChainHeadless(fast, ignoreNotice);
+    reference::runChain(slow, ignoreNotice);
+    if (std::memcmp(fast.PSTHData.data(), slow.PSTHData.data(), fast.PSTHData.size() * sizeof(double)) != 0) {
+        std::fprintf(stderr, "%s: production and reference bins differ\n", name);
+        std::abort();
+    }
+}
+
+template <bool Production>
+void runChain(benchmark::State &state, Setup setup, const char *name)
+{
+    static bool checked[2] = {false, false};
+    const int which = setup == defaults ? 0 : 1;
+    if (!checked[which]) {
+        requireSameBins(setup, name);
+        checked[which] = true;
+    }
+    Simulation sim = prepared(setup);
+    for (auto _ : state) {
+        if constexpr (Production)
+            runChainHeadless(sim, ignoreNotice);
+        else
+            reference::runChain(sim, ignoreNotice);
+        benchmark::DoNotOptimize(sim.PSTHData.data());
+    }
+}
+
+void chainProduction(benchmark::State &state, Setup setup, const char *name)
+{
+    runChain<true>(state, setup, name);
+}
+
+void chainLiteral(benchmark::State &state, Setup setup, const char *name)
+{
+    runChain<false>(state, setup, name);
+}
+
+void configure(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.2);
+}
+
+BENCHMARK_CAPTURE(chainProduction, production_defaults, defaults, "defaults")->Apply(configure);
+BENCHMARK_CAPTURE(chainLiteral, literal_defaults, defaults, "defaults")->Apply(configure);
+BENCHMARK_CAPTURE(chainProduction, production_wide_field_fine_bins, wideFieldFineBins, "wide field")->Apply(configure);
+BENCHMARK_CAPTURE(chainLiteral, literal_wide_field_fine_bins, wideFieldFineBins, "wide field")->Apply(configure);
+
+} // namespace
+} // namespace sorrelby
