@@ -5,6 +5,8 @@
 #include "GuiApplicationForTests.h"
 #include "reference/ReferenceChain.h"
 
+#include "core/DelayOrder.h"
+#include "core/NumberText.h"
 #include "core/Simulation.h"
 #include "core/Stages.h"
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -166,6 +169,220 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChainMatchesReference, ::testing::Range<std::siz
                                      ch = '_';
                              return name;
                          });
+
+
+TEST(Psth, DefaultsFollowTheWorkedExample)
+{
+    test_support::ensureGuiApplication();
+    Simulation sim = makeDefaultSimulation();
+    Notices notices;
+    runChainHeadless(sim, notices.notice());
+    EXPECT_TRUE(notices.messages.empty());
+    EXPECT_NEAR(sim.MaxSignalDelay, 9.7743, 1e-4);
+    EXPECT_NEAR(sim.SignalOffTime, 58.646, 1e-3);
+    EXPECT_NEAR(sim.PSTHEndTime, 117.29, 1e-2);
+    EXPECT_EQ(sim.SignalOffBin, 195);
+    EXPECT_EQ(sim.PSTHEndBin, 390);
+    EXPECT_EQ(sim.PSTHData[0], 30);
+    for (int j = 390; j < 1024; ++j)
+        ASSERT_EQ(sim.PSTHData[j], 30) << j;
+    EXPECT_NE(sim.PSTHData[50], 30);
+    EXPECT_EQ(sim.LastOnValue + 30, sim.PSTHData[195]);
+    // After a full off phase every weight has been taken away again.
+    EXPECT_NEAR(sim.PSTHData[389], 30, 1e-9);
+    EXPECT_EQ(sim.PSTHInProgress, 0);
+    EXPECT_FALSE(sim.PSTHOutdated);
+    EXPECT_EQ(sim.DelaysSorted, 1);
+    EXPECT_GT(sim.MinSignalDelay, 18.0 / 11 - 1e-12);
+}
+
+TEST(Psth, StimulusMissingTheFieldGivesTheNoticeAndAFlatHistogram)
+{
+    test_support::ensureGuiApplication();
+    const std::function<void(Simulation &)> setups[] = {
+        [](Simulation &s) {
+            s.StimulusXOffset = 230;
+            s.StimulusYOffset = 230;
+            s.RadiusOfStimulus = 10;
+        },
+        // The centre pixel has delay 0 when the soma lies in the plane.
+        [](Simulation &s) {
+            s.DistanceToSoma = 0;
+            s.RadiusOfStimulus = 0;
+            s.StimulusYOffset = 0;
+        },
+    };
+    for (const auto &setup : setups) {
+        Simulation sim = makeDefaultSimulation();
+        setup(sim);
+        Notices notices;
+        runChainHeadless(sim, notices.notice());
+        ASSERT_EQ(notices.messages.size(), 1u);
+        EXPECT_EQ(notices.messages[0],
+                  QStringLiteral("Error: stimulus does not cover the receptive field of neuron.\r\n"
+                                 "Please create new stimulus which covers the receptive field of neuron."));
+        EXPECT_EQ(sim.MinSignalDelay, 0);
+        for (double bin : sim.PSTHData)
+            ASSERT_EQ(bin, 30);
+    }
+}
+
+// The field and stimulus of a parameter set, ready for the PSTH stage.
+Simulation fieldAndStimulus(const std::function<void(Simulation &)> &setup)
+{
+    Simulation sim = makeDefaultSimulation();
+    setup(sim);
+    sim.PSTHInProgress = 1;
+    buildReceptiveField(sim, neuronTextsOf(sim));
+    buildStimulus(sim);
+    return sim;
+}
+
+TEST(Psth, RingSumsApplyOnlyWhereTheyHold)
+{
+    DelayOrder order;
+    EXPECT_TRUE(order.prepare(fieldAndStimulus([](Simulation &) {})));
+    EXPECT_TRUE(order.prepare(fieldAndStimulus([](Simulation &s) { s.DistanceToSoma = 18.7; })));
+    EXPECT_TRUE(order.prepare(fieldAndStimulus([](Simulation &s) {
+        s.Period = 15;
+        s.Speed = 22;
+        s.StimulusType = stGrating;
+    })));
+    EXPECT_FALSE(order.prepare(fieldAndStimulus([](Simulation &s) { s.Speed = 0; })));
+    EXPECT_FALSE(order.prepare(fieldAndStimulus([](Simulation &s) { s.Speed = -11; })));
+
+    Simulation halfStimulus = fieldAndStimulus([](Simulation &) {});
+    halfStimulus.StimulusMap[250 * 500 + 220] = 0.5;
+    EXPECT_FALSE(order.prepare(halfStimulus));
+    Simulation unevenRing = fieldAndStimulus([](Simulation &) {});
+    unevenRing.ReceptiveFieldWeight[251 * 500 + 250] *= 1.5;
+    EXPECT_FALSE(order.prepare(unevenRing));
+    Simulation negativeZero = fieldAndStimulus([](Simulation &) {});
+    negativeZero.LastOnValue = -0.0;
+    EXPECT_FALSE(order.prepare(negativeZero));
+}
+
+// Arrays the ring sums cannot take: the sorting path must still give the
+// straightforward result.
+TEST(Psth, SortingPathMatchesTheStraightforwardScan)
+{
+    const std::function<void(Simulation &)> spoilers[] = {
+        [](Simulation &s) {
+            for (int y = 200; y < 260; ++y)
+                s.StimulusMap[250 * 500 + y] = 0.5;
+        },
+        [](Simulation &s) { s.ReceptiveFieldWeight[251 * 500 + 250] *= 1.5; },
+        // Two rings of different weight with one delay: their order decides
+        // the rounding.
+        [](Simulation &s) {
+            for (int x = 0; x < 500; ++x)
+                for (int y = 0; y < 500; ++y) {
+                    const int r2 = (250 - x) * (250 - x) + (250 - y) * (250 - y);
+                    if (r2 == 25 || r2 == 26)
+                        s.SignalDelay[x * 500 + y] = 2.5;
+                }
+        },
+    };
+    for (const auto &spoil : spoilers) {
+        Simulation fast = fieldAndStimulus([](Simulation &s) { s.StimulusYOffset = 5; });
+        spoil(fast);
+        Simulation slow = fast;
+        computePSTH(fast, nullptr);
+        reference::computePSTH(slow, nullptr);
+        EXPECT_TRUE(sameBits(fast.PSTHData, slow.PSTHData));
+        EXPECT_EQ(fast.SignalDelay, slow.SignalDelay);
+        EXPECT_EQ(fast.SortIndex, slow.SortIndex);
+        EXPECT_EQ(fast.FirstDelayedIndex, slow.FirstDelayedIndex);
+    }
+}
+
+TEST(Psth, BinCountsOutsideTheIntegerRange)
+{
+    Simulation sim = fieldAndStimulus([](Simulation &s) { s.TimeScale = 1e-9; });
+    computePSTH(sim, nullptr);
+    EXPECT_EQ(sim.PSTHEndBin, 1024);
+    EXPECT_EQ(sim.SignalOffBin, floorToInt(sim.SignalOffTime / 1e-9));
+
+    for (double timeScale : {0.0, -0.3, std::numeric_limits<double>::quiet_NaN(), -1e-12}) {
+        Simulation s = fieldAndStimulus([timeScale](Simulation &x) { x.TimeScale = timeScale; });
+        computePSTH(s, nullptr);
+        EXPECT_LE(s.PSTHEndBin, 1);
+        for (double bin : s.PSTHData)
+            ASSERT_EQ(bin, 30) << timeScale;
+    }
+}
+
+struct AverageCase {
+    int begin, end;
+    double expected;  // NaN: expect NaN
+};
+
+class ExperimentAverage : public ::testing::TestWithParam<AverageCase> {};
+
+TEST_P(ExperimentAverage, MeanOfTheBinsThatExist)
+{
+    const AverageCase c = GetParam();
+    Simulation sim = makeDefaultSimulation();
+    for (int j = 0; j < 1024; ++j)
+        sim.PSTHData[j] = j * 0.5;
+    sim.PSTHBegin = c.begin;
+    sim.PSTHEnd = c.end;
+    sim.ExperimentIndex = 7;
+    storeExperimentAverage(sim);
+    if (std::isnan(c.expected))
+        EXPECT_TRUE(std::isnan(sim.ExperimentData[7]));
+    else
+        EXPECT_EQ(sim.ExperimentData[7], c.expected);
+    for (int i = 0; i < 1024; ++i) {
+        if (i != 7)
+            ASSERT_EQ(sim.ExperimentData[i], 0.0);
+    }
+
+    Simulation slow = sim;
+    reference::storeExperimentAverage(slow);
+    EXPECT_TRUE(sameBits(sim.ExperimentData[7], slow.ExperimentData[7]));
+}
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(Ranges, ExperimentAverage,
+                         ::testing::Values(AverageCase{0, 30, 7.25}, AverageCase{10, 11, 5},
+                                           AverageCase{5, 5, NaN}, AverageCase{30, 0, 0},
+                                           // Beyond the last bin: bins 1000..1023.
+                                           AverageCase{1000, 1100, 505.75},
+                                           AverageCase{-10, 2, 0.25}, AverageCase{2000, 3000, NaN},
+                                           AverageCase{-2147483647, 2147483647, 255.75}));
+
+TEST(ExperimentAverageIndex, OutsideTheDataWritesNothing)
+{
+    Simulation sim = makeDefaultSimulation();
+    std::fill(sim.PSTHData.begin(), sim.PSTHData.end(), 2.0);
+    for (int index : {-1, 1024, 5000}) {
+        sim.ExperimentIndex = index;
+        storeExperimentAverage(sim);
+        EXPECT_EQ(std::count(sim.ExperimentData.begin(), sim.ExperimentData.end(), 0.0), 1024);
+    }
+}
+
+TEST(Psth, HeadlessChainInExperimentModeStoresTheAverageAndDrawsNothing)
+{
+    test_support::ensureGuiApplication();
+    Simulation fast = makeDefaultSimulation();
+    fast.DrawPSTH = false;
+    fast.ExperimentIndex = 12;
+    fast.PSTHBegin = 10;
+    fast.PSTHEnd = 200;
+    fast.PSTHBitmap.fill(Qt::blue);
+    Simulation slow = fast;
+    runChainHeadless(fast, nullptr);
+    reference::runChain(slow, nullptr);
+    EXPECT_TRUE(sameBits(fast.ExperimentData, slow.ExperimentData));
+    EXPECT_NE(fast.ExperimentData[12], 0);
+    EXPECT_EQ(fast.AveragingBinCount, 190);
+    EXPECT_EQ(fast.PSTHBitmap.pixel(100, 100), qRgb(0, 0, 255));
+    EXPECT_EQ(fast.PSTHInProgress, 0);
+    EXPECT_FALSE(fast.PSTHOutdated);
+}
 
 } // namespace
 } // namespace sorrelby
