@@ -329,10 +329,11 @@ TEST_P(ExperimentAverage, MeanOfTheBinsThatExist)
     sim.PSTHEnd = c.end;
     sim.ExperimentIndex = 7;
     storeExperimentAverage(sim);
-    if (std::isnan(c.expected))
+    if (std::isnan(c.expected)) {
         EXPECT_TRUE(std::isnan(sim.ExperimentData[7]));
-    else
+    } else {
         EXPECT_EQ(sim.ExperimentData[7], c.expected);
+    }
     for (int i = 0; i < 1024; ++i) {
         if (i != 7)
             ASSERT_EQ(sim.ExperimentData[i], 0.0);
