@@ -233,11 +233,11 @@ void computePSTH(Simulation &sim, const CoverageNotice &coverageNotice)
 void storeExperimentAverage(Simulation &sim)
 {
     const std::int64_t count = std::int64_t(sim.PSTHEnd) - sim.PSTHBegin;
+    const std::int64_t first = std::max<std::int64_t>(sim.PSTHBegin, 0);
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t(sim.PSTHEnd) - 1, sim.PSTHLength - 1);
     double sum = 0;
     std::int64_t summed = 0;
-    for (std::int64_t j = sim.PSTHBegin; j <= std::int64_t(sim.PSTHEnd) - 1; ++j) {
-        if (j < 0 || j >= sim.PSTHLength)
-            continue;
+    for (std::int64_t j = first; j <= last; ++j) {
         sum = sum + sim.PSTHData[j];
         ++summed;
     }
