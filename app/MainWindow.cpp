@@ -43,6 +43,8 @@ void TTamsellMainForm::attachLayoutHandlers()
 {
     attachWindowHandlers();
     attachPageHandlers();
+    attachTrackBarHandlers();
+    attachStartUpHandlers();
 }
 
 void TTamsellMainForm::attachWindowHandlers()

@@ -8,12 +8,14 @@
 // that every handler is in place before FormCreate runs.
 
 #include "app/DetachableHandler.h"
+#include "app/ParameterFamily.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
 
+class QImage;
 class QTimer;
 
 namespace Ui {
@@ -33,9 +35,31 @@ public:
     TTamsellMainForm(Simulation &sim, UserDialogs &dialogs, QString settingsPath, QWidget *parent = nullptr);
     ~TTamsellMainForm() override;
 
+    // The three stages of the recomputation chain, under the names of their
+    // hidden buttons (StageMethods.cpp). Each runs the one before it, disables
+    // its button while it runs and enables it again on every way out; an
+    // error (an edit text that is not a number) propagates to the caller.
+    void CreateNeuronButtonClick();
+    void CreateStimulusButtonClick();
+    void CalculatePeriStimulusTimeHistogramButtonClick();
+
+    // Deferred start-up (StartUp.cpp): the first tick of Timer1 after the
+    // window is shown applies the parameters and runs the chain once.
+    void Timer1Timer();
+    // Writes every parameter into its controls, runs the chain through the
+    // PSTH and selects the page of ActivePageNumber; also used after a
+    // parameter file is loaded.
+    void ApplyParametersAndRecalculate();
+
+    // The change handlers of the two bin-range bars, which the experiment
+    // calls after swapping their positions (TrackBarFamily.cpp).
+    void PSTHbeginTrackBarChange();
+    void PSTHendTrackBarChange();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void attachLayoutHandlers();
@@ -59,6 +83,31 @@ private:
     void NeuronPageControlChange();
     void CircularStimulusRadioButtonClick();
     void GratingStimulusRadioButtonClick();
+    void InvertedStimulusCheckBoxClick();
+    // The rotation controls belong to the grating.
+    void setRotationControlsVisible(bool visible);
+
+    // The parameter track bars (TrackBarFamily.cpp): one change and one
+    // release handler for all thirteen rows of the parameter family.
+    void attachTrackBarHandlers();
+    void trackBarChanged(const ParameterMember &member);
+    void trackBarReleased(const ParameterMember &member);
+    void runStage(Stage stage);
+    void DistanceToSomaEditChange();
+
+    // Publishing the stages' results (StageMethods.cpp).
+    void showPicture(const QImage &picture);
+    void clearPSTHTable();
+    void fillPSTHTable();
+    // The two bin-range bars run from 0 to SignalOffBin (silently).
+    void setBinRangeLimits();
+
+    // Deferred start-up (StartUp.cpp).
+    void attachStartUpHandlers();
+    void FormShow();
+    // Selects the page of ActivePageNumber without running the page handler
+    // and shows its picture; any other number leaves both as they are.
+    void selectActivePageSilently();
 
     Simulation &sim;
     UserDialogs &dialogs;
@@ -69,6 +118,8 @@ private:
     DetachableHandler SavedPageChangeHandler;
     DetachableHandler SavedCircularClickHandler;
     DetachableHandler SavedGratingClickHandler;
+
+    ParameterFamily parameters;
 };
 
 } // namespace sorrelby

@@ -113,7 +113,8 @@ private slots:
 
         auto *timer = f.control<QTimer>("Timer1");
         QCOMPARE(timer->interval(), 100);
-        QVERIFY(!timer->isActive());
+        // Showing the window arms the deferred start-up.
+        QVERIFY(timer->isActive());
 
         auto *output = f.control<OutputImage>("OutputImage");
         QCOMPARE(output->geometry(), QRect(8, 8, 500, 500));
