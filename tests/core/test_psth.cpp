@@ -335,8 +335,9 @@ TEST_P(ExperimentAverage, MeanOfTheBinsThatExist)
         EXPECT_EQ(sim.ExperimentData[7], c.expected);
     }
     for (int i = 0; i < 1024; ++i) {
-        if (i != 7)
+        if (i != 7) {
             ASSERT_EQ(sim.ExperimentData[i], 0.0);
+        }
     }
 
     Simulation slow = sim;
