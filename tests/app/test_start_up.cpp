@@ -188,6 +188,7 @@ private slots:
         TTamsellMainForm &window = f.create();
         const int pageNumberRead = f.sim.ActivePageNumber;
         StageCounter stages(window);
+        QSignalSpy pageChanges(f.control<QTabWidget>("NeuronPageControl"), &QTabWidget::currentChanged);
         f.start();
 
         if (!edit.isEmpty())
@@ -198,6 +199,7 @@ private slots:
         QCOMPARE(stages.psth, 1);
         QCOMPARE(f.control<QTabWidget>("NeuronPageControl")->currentWidget()->objectName(), page);
         // The page was selected without running the page handler.
+        QCOMPARE(pageChanges.count(), 0);
         QCOMPARE(f.sim.ActivePageNumber, pageNumberRead);
 
         const QImage &output = f.control<OutputImage>("OutputImage")->picture();
