@@ -2,6 +2,7 @@
 // three pictures): the production stages against the straightforward chain.
 // Both must give the same bins; the benchmark stops before timing otherwise.
 
+#include "support/GuiApplication.h"
 #include "reference/ReferenceChain.h"
 
 #include "core/Simulation.h"
@@ -20,18 +21,6 @@
 namespace sorrelby {
 namespace {
 
-// The plot's texts need fonts, and fonts a GUI application.
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sorrelby_bench";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 using Setup = void (*)(Simulation &);
 
@@ -46,7 +35,7 @@ void wideFieldFineBins(Simulation &sim)
 
 Simulation prepared(Setup setup)
 {
-    ensureGuiApplication();
+    test_support::ensureGuiApplication();
     Simulation sim = makeDefaultSimulation();
     setup(sim);
     return sim;

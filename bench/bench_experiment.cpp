@@ -3,6 +3,7 @@
 // (106 steps) and on a large field with fine bins (247 steps, all 1024 bins).
 // Each case first checks once that both give the same averages to the bit.
 
+#include "support/GuiApplication.h"
 #include "core/Experiment.h"
 #include "core/Simulation.h"
 #include "core/Stages.h"
@@ -30,24 +31,12 @@ const char *caseName(SweepCase sweepCase)
     return sweepCase == DefaultParameters ? "defaults" : "period 15, speed 22, time scale 0.001";
 }
 
-// The plot's texts need fonts, and fonts need a GUI application.
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sorrelby_bench";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 // The parameters of the case after one run of the whole chain, as the
 // window's start-up leaves them.
 Simulation preparedSimulation(SweepCase sweepCase)
 {
-    ensureGuiApplication();
+    test_support::ensureGuiApplication();
     Simulation sim = makeDefaultSimulation();
     if (sweepCase == LargeFieldFineBins) {
         sim.Period = 15;

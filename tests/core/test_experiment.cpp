@@ -3,7 +3,7 @@
 #include "core/Simulation.h"
 #include "core/Stages.h"
 #include "reference/ReferenceExperiment.h"
-#include "GuiApplicationForTests.h"
+#include "support/GuiApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/Experiment.h"
 #include "core/Simulation.h"
-#include "GuiApplicationForTests.h"
+#include "support/GuiApplication.h"
 
 #include <QFontMetrics>
 #include <QPainter>

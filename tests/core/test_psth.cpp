@@ -2,7 +2,7 @@
 // against the straightforward chain over a table of parameter sets, the
 // coverage notice, the sorting fallback, and the experiment average.
 
-#include "GuiApplicationForTests.h"
+#include "support/GuiApplication.h"
 #include "reference/ReferenceChain.h"
 
 #include "core/DelayOrder.h"

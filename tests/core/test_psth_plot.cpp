@@ -1,6 +1,6 @@
 // The PSTH plot: scale and baseline, bars, curve, markers, axes and labels.
 
-#include "GuiApplicationForTests.h"
+#include "support/GuiApplication.h"
 
 #include "core/NumberText.h"
 #include "core/PsthPlot.h"

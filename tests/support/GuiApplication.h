@@ -16,7 +16,7 @@ inline void ensureGuiApplication()
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "sorrelby_tests";
+    static char name[] = "sorrelby";
     static char *argv[] = {name, nullptr};
     new QGuiApplication(argc, argv);
 }
