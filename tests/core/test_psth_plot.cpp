@@ -3,7 +3,7 @@
 #include "support/GuiApplication.h"
 
 #include "core/NumberText.h"
-#include "core/PsthPlot.h"
+#include "core/PlotPainting.h"
 #include "core/Simulation.h"
 #include "core/Stages.h"
 
@@ -56,7 +56,7 @@ TEST(PsthPlot, DefaultsDrawTheWorkedExample)
     EXPECT_EQ(sim.PlotMargin, 70);
     EXPECT_EQ(sim.PlotLeft, 35);
     EXPECT_EQ(sim.PlotHeight, 430);
-    const PlotScale s = psthPlotScale(sim.PSTHData, 430, 35);
+    const PlotScale s = plotScale(sim.PSTHData, 430, 35);
     const int baseline = static_cast<int>(s.baseline);
 
     // Markers at the switch-off (bin 195) and the end (bin 390).
@@ -98,7 +98,7 @@ TEST(PsthPlot, FlatAtTheSpontaneousActivity)
         s.StimulusYOffset = 230;
         s.RadiusOfStimulus = 10;
     });
-    const PlotScale s = psthPlotScale(sim.PSTHData, 430, 35);
+    const PlotScale s = plotScale(sim.PSTHData, 430, 35);
     EXPECT_EQ(s.top, 30);
     EXPECT_EQ(s.bottom, 0);
     EXPECT_EQ(s.scale, 430.0 / 30);
@@ -127,7 +127,7 @@ TEST(PsthPlot, AllZeroIsTheFlatCase)
         s.StimulusXOffset = 230;
         s.StimulusYOffset = 230;
     });
-    const PlotScale s = psthPlotScale(sim.PSTHData, 430, 35);
+    const PlotScale s = plotScale(sim.PSTHData, 430, 35);
     EXPECT_EQ(s.scale, 1);
     EXPECT_EQ(s.baseline, 460);
     EXPECT_TRUE(hasText(sim.PSTHBitmap, QRect(25, 445, 8, 14)));
@@ -143,7 +143,7 @@ TEST(PsthPlot, ScaleTakesEveryBinAndRoundsDown)
     std::vector<double> bins(1024, 10.0);
     bins[0] = 100;  // not drawn, still the top
     bins[900] = -20;
-    const PlotScale s = psthPlotScale(bins, 430, 35);
+    const PlotScale s = plotScale(bins, 430, 35);
     EXPECT_EQ(s.top, 100);
     EXPECT_EQ(s.bottom, -20);
     EXPECT_EQ(s.scale, 430.0 / 120);
@@ -154,9 +154,9 @@ TEST(PsthPlot, ScaleTakesEveryBinAndRoundsDown)
     EXPECT_EQ(numberText(roundToPowerOfTen(12.345678, -4)), "12.3457");
 
     std::vector<double> positive(1024, 4.0);
-    EXPECT_EQ(psthPlotScale(positive, 430, 35).bottom, 0);
+    EXPECT_EQ(plotScale(positive, 430, 35).bottom, 0);
     std::vector<double> nans(1024, std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(psthPlotScale(nans, 430, 35).baseline, 460);
+    EXPECT_EQ(plotScale(nans, 430, 35).baseline, 460);
 }
 
 TEST(PsthPlot, BinsThatAreNotFiniteDrawWithoutFailing)
