@@ -75,12 +75,12 @@ void runChain(benchmark::State &state, Setup setup, const char *name)
     }
 }
 
-void chainProduction(benchmark::State &state, Setup setup, const char *name)
+void BM_Chain(benchmark::State &state, Setup setup, const char *name)
 {
     runChain<true>(state, setup, name);
 }
 
-void chainLiteral(benchmark::State &state, Setup setup, const char *name)
+void BM_ChainStraightforward(benchmark::State &state, Setup setup, const char *name)
 {
     runChain<false>(state, setup, name);
 }
@@ -90,10 +90,10 @@ void configure(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.2);
 }
 
-BENCHMARK_CAPTURE(chainProduction, production_defaults, defaults, "defaults")->Apply(configure);
-BENCHMARK_CAPTURE(chainLiteral, literal_defaults, defaults, "defaults")->Apply(configure);
-BENCHMARK_CAPTURE(chainProduction, production_wide_field_fine_bins, wideFieldFineBins, "wide field")->Apply(configure);
-BENCHMARK_CAPTURE(chainLiteral, literal_wide_field_fine_bins, wideFieldFineBins, "wide field")->Apply(configure);
+BENCHMARK_CAPTURE(BM_Chain, defaults, defaults, "defaults")->Apply(configure);
+BENCHMARK_CAPTURE(BM_ChainStraightforward, defaults, defaults, "defaults")->Apply(configure);
+BENCHMARK_CAPTURE(BM_Chain, wide_field_fine_bins, wideFieldFineBins, "wide field")->Apply(configure);
+BENCHMARK_CAPTURE(BM_ChainStraightforward, wide_field_fine_bins, wideFieldFineBins, "wide field")->Apply(configure);
 
 } // namespace
 } // namespace sorrelby
