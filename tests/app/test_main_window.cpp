@@ -6,6 +6,7 @@
 #include "app/StringGrid.h"
 #include "app/TrackBar.h"
 #include "core/Simulation.h"
+#include "support/ReadOnlyFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestMain.h"
 
@@ -78,7 +79,13 @@ private slots:
     {
         Fixture f;
         TTamsellMainForm &window = f.create();
+        auto *timer = f.control<QTimer>("Timer1");
+        QVERIFY(!timer->isActive());
         window.show();
+        // Showing the window arms the deferred start-up; held here, so that
+        // what creation left is what the checks below see.
+        QVERIFY(timer->isActive());
+        timer->stop();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
         QCOMPARE(window.windowTitle(), QStringLiteral("Loading... Sorrelby"));
@@ -111,10 +118,7 @@ private slots:
                                    "CalculatePeriStimulusTimeHistogramButton"})
             QVERIFY2(f.control<QPushButton>(hidden)->isHidden(), hidden);
 
-        auto *timer = f.control<QTimer>("Timer1");
         QCOMPARE(timer->interval(), 100);
-        // Showing the window arms the deferred start-up.
-        QVERIFY(timer->isActive());
 
         auto *output = f.control<OutputImage>("OutputImage");
         QCOMPARE(output->geometry(), QRect(8, 8, 500, 500));
@@ -284,6 +288,34 @@ private slots:
         QVERIFY(window.close());
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY(readAll(f.settingsPath).contains(QStringLiteral("Parameter1=5")));
+        QVERIFY(!f.sim.picturesExist());
+    }
+
+    // A settings file made read-only while the program runs: the close shows
+    // the error naming the file and the system's reason, the window stays open
+    // and usable; once the file is writable again a close writes the change.
+    void closingWhenTheFileIsReadOnly()
+    {
+        Fixture f;
+        writeFile(f.settingsPath, "[PSTH]\nTimeScale=0.3\n");
+        TTamsellMainForm &window = f.create();
+        window.show();
+        testing::ReadOnlyFile readOnly(f.settingsPath);
+        if (!readOnly.effective())
+            QSKIP("running as root on a file system without the immutable attribute");
+        f.sim.TimeScale = 0.5;
+
+        QVERIFY(!window.close());
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY2(f.dialogs.errors[0].contains(f.settingsPath), qPrintable(f.dialogs.errors[0]));
+        QVERIFY2(f.dialogs.errors[0].contains(readOnly.systemReason()), qPrintable(f.dialogs.errors[0]));
+        QVERIFY(window.isVisible());
+        QVERIFY(f.sim.picturesExist());
+        QCOMPARE(readAll(f.settingsPath), QStringLiteral("[PSTH]\nTimeScale=0.3\n"));
+
+        readOnly.release();
+        QVERIFY(window.close());
+        QCOMPARE(readAll(f.settingsPath), QStringLiteral("[PSTH]\nTimeScale=0.5\n"));
         QVERIFY(!f.sim.picturesExist());
     }
 
