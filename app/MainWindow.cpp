@@ -45,6 +45,7 @@ void TTamsellMainForm::attachLayoutHandlers()
     attachPageHandlers();
     attachTrackBarHandlers();
     attachStartUpHandlers();
+    attachExperimentHandlers();
 }
 
 void TTamsellMainForm::attachWindowHandlers()
@@ -183,6 +184,12 @@ void TTamsellMainForm::menuExitClick()
 
 void TTamsellMainForm::closeEvent(QCloseEvent *event)
 {
+    // The running experiment still uses the pictures: it closes the window
+    // itself once its handler is done.
+    if (closeWaitsForExperiment()) {
+        event->ignore();
+        return;
+    }
     if (FormClose())
         event->accept();
     else

@@ -120,6 +120,29 @@ private:
     DetachableHandler SavedGratingClickHandler;
 
     ParameterFamily parameters;
+
+    // ---- The variable-radius experiment (Experiment.cpp) ----
+public:
+    // Run: sweeps the centred stimulus's radius from 0 up to the field's
+    // radius, one PSTH average per step, letting the event loop run once per
+    // step; then fills the table and draws the plot. Stop only requests the
+    // end of the sweep.
+    void CircularStimulusOfVariableRadiusExperimentButtonClick();
+    void StopCircularStimulusOfVariableRadiusExperimentButtonClick();
+
+private:
+    void attachExperimentHandlers();
+    void runVariableRadiusExperiment();
+    void exchangeReversedBinRange();
+    void clearExperimentTable();
+    void fillExperimentTable();
+    // During a run a close ends the sweep as Stop does and waits: true when
+    // the close must be put off until the run's handler has returned.
+    bool closeWaitsForExperiment();
+
+    bool experimentRunning = false;
+    bool closeRequestedDuringExperiment = false;
+    // ---- end of the variable-radius experiment ----
 };
 
 } // namespace sorrelby
