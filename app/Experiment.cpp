@@ -8,7 +8,6 @@
 #include "app/ParamEdit.h"
 #include "app/StringGrid.h"
 #include "app/TrackBar.h"
-#include "app/VectorState.h"
 #include "core/Experiment.h"
 #include "core/Simulation.h"
 
@@ -143,7 +142,7 @@ void TTamsellMainForm::runVariableRadiusExperiment()
                                                     ui->PSTHbeginLabeledEdit, ui->PSTHendLabeledEdit},
                                  experimentRunning);
     beginExperiment(sim);
-    clearExperimentTable();
+    ui->CircularStimulusOfVariableRadiusExperimentStringGrid->clearBody();
     ui->ExperimentProgressBar->setValue(0);
 
     // Moving the bar runs its change handler, which sets RadiusOfStimulus and
@@ -153,8 +152,6 @@ void TTamsellMainForm::runVariableRadiusExperiment()
     radiusBar->setPosition(radiusBar->min());
 
     while (experimentContinues(sim, radiusBar->position())) {
-        // The painting of the last step's events must not slow this one.
-        clearUpperVectorState();
         // DrawPSTH is false: the stage stores the step's mean.
         CalculatePeriStimulusTimeHistogramButtonClick();
         ui->ExperimentProgressBar->setValue(progressPercent(sim, radiusBar->position()));
@@ -186,27 +183,14 @@ void TTamsellMainForm::exchangeReversedBinRange()
     PSTHendTrackBarChange();
 }
 
-// Both cells of every row below the header.
-void TTamsellMainForm::clearExperimentTable()
-{
-    StringGrid *table = ui->CircularStimulusOfVariableRadiusExperimentStringGrid;
-    table->setUpdatesEnabled(false);
-    for (int row = 1; row < table->rowCount(); ++row) {
-        table->setCell(0, row, QString());
-        table->setCell(1, row, QString());
-    }
-    table->setUpdatesEnabled(true);
-}
-
 void TTamsellMainForm::fillExperimentTable()
 {
     StringGrid *table = ui->CircularStimulusOfVariableRadiusExperimentStringGrid;
-    table->setUpdatesEnabled(false);
+    const StringGridBatch batch(table);
     for (const ExperimentTableRow &row : experimentTableRows(sim)) {
         table->setCell(0, row.row, row.radius);
         table->setCell(1, row.row, row.average);
     }
-    table->setUpdatesEnabled(true);
 }
 
 } // namespace sorrelby

@@ -134,7 +134,6 @@ private:
     void attachExperimentHandlers();
     void runVariableRadiusExperiment();
     void exchangeReversedBinRange();
-    void clearExperimentTable();
     void fillExperimentTable();
     // During a run a close ends the sweep as Stop does and waits: true when
     // the close must be put off until the run's handler has returned.

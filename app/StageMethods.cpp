@@ -9,6 +9,7 @@
 #include "app/StringGrid.h"
 #include "app/TrackBar.h"
 #include "app/UserDialogs.h"
+#include "app/VectorState.h"
 #include "core/NumberText.h"
 #include "core/Simulation.h"
 #include "core/Stages.h"
@@ -54,28 +55,14 @@ private:
     Simulation &sim;
 };
 
-// A table's widget is not repainted while it is filled, only once after.
-class TableUpdate {
-public:
-    explicit TableUpdate(StringGrid *grid)
-        : grid(grid)
-    {
-        grid->setUpdatesEnabled(false);
-    }
-    ~TableUpdate() { grid->setUpdatesEnabled(true); }
-    TableUpdate(const TableUpdate &) = delete;
-    TableUpdate &operator=(const TableUpdate &) = delete;
-
-private:
-    StringGrid *grid;
-};
-
 } // namespace
 
 // The receptive field from the texts of the distance, speed and period edits.
 void TTamsellMainForm::CreateNeuronButtonClick()
 {
     const DisabledWhileRunning busy(ui->CreateNeuronButton);
+    // Every chain starts here; whatever Qt painted before must not slow it.
+    clearUpperVectorState();
     buildReceptiveField(sim, NeuronTexts{ui->DistanceToSomaEdit->text(), ui->SpeedEdit->text(),
                                          ui->PeriodEdit->text()});
 
@@ -140,19 +127,14 @@ void TTamsellMainForm::showPicture(const QImage &picture)
 // Rows 1.. hold bins 0..; the header row stays.
 void TTamsellMainForm::clearPSTHTable()
 {
-    StringGrid *table = ui->PSTHStringGrid;
-    const TableUpdate update(table);
-    for (int row = 1; row < table->rowCount(); ++row) {
-        table->setCell(0, row, QString());
-        table->setCell(1, row, QString());
-    }
+    ui->PSTHStringGrid->clearBody();
 }
 
 // Row r lists bin r - 1: its number and its value.
 void TTamsellMainForm::fillPSTHTable()
 {
     StringGrid *table = ui->PSTHStringGrid;
-    const TableUpdate update(table);
+    const StringGridBatch batch(table);
     const int bins = int(sim.PSTHData.size());
     for (int row = 1; row < table->rowCount() && row - 1 < bins; ++row) {
         table->setCell(0, row, integerText(row - 1));

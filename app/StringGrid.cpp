@@ -126,6 +126,14 @@ void StringGrid::setCell(int col, int row, const QString &text)
         fitHeaderHeight();
 }
 
+void StringGrid::clearBody()
+{
+    const StringGridBatch batch(this);
+    for (int row = 1; row < rowCount(); ++row)
+        for (int col = 0; col < colCount(); ++col)
+            cells->setText(col, row, QString());
+}
+
 int StringGrid::colWidth(int col) const
 {
     return columnWidth(col);

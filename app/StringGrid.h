@@ -26,6 +26,9 @@ public:
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString &text);
 
+    // Empties every cell below the header row, with one repaint.
+    void clearBody();
+
     int colWidth(int col) const;
     void setColWidth(int col, int width);
 
@@ -33,6 +36,23 @@ private:
     void fitHeaderHeight();
 
     StringGridModel *cells;
+};
+
+// Many cells written with one repaint: the table is not repainted while the
+// batch lives.
+class StringGridBatch {
+public:
+    explicit StringGridBatch(StringGrid *grid)
+        : grid(grid)
+    {
+        grid->setUpdatesEnabled(false);
+    }
+    ~StringGridBatch() { grid->setUpdatesEnabled(true); }
+    StringGridBatch(const StringGridBatch &) = delete;
+    StringGridBatch &operator=(const StringGridBatch &) = delete;
+
+private:
+    StringGrid *grid;
 };
 
 } // namespace sorrelby
