@@ -12,8 +12,13 @@ OutputImage::OutputImage(QWidget *parent)
 
 void OutputImage::setPicture(const QImage &picture)
 {
-    shown = picture.copy();
+    shown = picture.convertToFormat(QImage::Format_RGB32);
     update();
+}
+
+QImage OutputImage::picture() const
+{
+    return shown.isNull() ? shown : shown.convertToFormat(QImage::Format_RGB888);
 }
 
 void OutputImage::draw(const std::function<void(QPainter &)> &drawing)

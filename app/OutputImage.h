@@ -1,7 +1,7 @@
 #pragma once
 
 // The output picture: shows its own copy of a result picture at its top-left
-// corner. Previews draw on that copy (canvas()), never on the result pictures;
+// corner. Previews draw on that copy (draw()), never on the result pictures;
 // the next setPicture replaces whatever they drew. The pen persists from one
 // drawing to the next, also across setPicture: black and 1 pixel wide until a
 // drawing changes it.
@@ -24,11 +24,9 @@ public:
 
     // Copies the picture (later drawing on either side leaves the other alone).
     void setPicture(const QImage &picture);
-    const QImage &picture() const { return shown; }
+    // What is shown, previews included, in the result pictures' format.
+    QImage picture() const;
 
-    // The picture being shown, for previews to draw on; call update() after
-    // drawing on it directly.
-    QImage &canvas() { return shown; }
     QPen &pen() { return canvasPen; }
 
     // Draws on the canvas with a painter that starts with the persistent pen
@@ -39,6 +37,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Kept as 32-bit pixels, the format the screen is painted from: the copy
+    // costs no more than a plain one, and every repaint and preview during
+    // the experiment's steps is several times cheaper than from 24 bits.
     QImage shown;
     QPen canvasPen;
 };
