@@ -39,22 +39,6 @@ private:
     QPushButton *button;
 };
 
-// While the PSTH stage runs, the inner stages leave the PSTH results alone.
-class PSTHRunning {
-public:
-    explicit PSTHRunning(Simulation &sim)
-        : sim(sim)
-    {
-        sim.PSTHInProgress = 1;
-    }
-    ~PSTHRunning() { sim.PSTHInProgress = 0; }
-    PSTHRunning(const PSTHRunning &) = delete;
-    PSTHRunning &operator=(const PSTHRunning &) = delete;
-
-private:
-    Simulation &sim;
-};
-
 } // namespace
 
 // The receptive field from the texts of the distance, speed and period edits.
@@ -102,7 +86,7 @@ void TTamsellMainForm::CalculatePeriStimulusTimeHistogramButtonClick()
 {
     {
         const DisabledWhileRunning busy(ui->CalculatePeriStimulusTimeHistogramButton);
-        const PSTHRunning running(sim);
+        const PSTHRunScope running(sim);
         CreateStimulusButtonClick();
         computePSTH(sim, [this](const QString &message) { dialogs.message(message); });
         setBinRangeLimits();

@@ -56,6 +56,19 @@ void storeExperimentAverage(Simulation &sim);
 // The PSTH plot into PSTHBitmap (bars, curve, markers, axes, labels).
 void drawPSTHPlot(Simulation &sim);
 
+// PSTHInProgress is 1 while the PSTH stage runs (the inner stages then leave
+// the PSTH results alone) and 0 again on every way out, an error included.
+class PSTHRunScope {
+public:
+    explicit PSTHRunScope(Simulation &sim) : sim(sim) { sim.PSTHInProgress = 1; }
+    ~PSTHRunScope() { sim.PSTHInProgress = 0; }
+    PSTHRunScope(const PSTHRunScope &) = delete;
+    PSTHRunScope &operator=(const PSTHRunScope &) = delete;
+
+private:
+    Simulation &sim;
+};
+
 // The whole chain without a window: receptive field from the number texts of
 // the variables, stimulus, PSTH, then the plot (DrawPSTH) or the average.
 void runChainHeadless(Simulation &sim, const CoverageNotice &coverageNotice);
