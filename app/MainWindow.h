@@ -56,6 +56,13 @@ public:
     void PSTHbeginTrackBarChange();
     void PSTHendTrackBarChange();
 
+    // The variable-radius experiment (Experiment.cpp). Run sweeps the centred
+    // stimulus's radius from 0 up to the field's radius, one PSTH average per
+    // step, letting the event loop run once per step; then fills the table
+    // and draws the plot. Stop only requests the end of the sweep.
+    void CircularStimulusOfVariableRadiusExperimentButtonClick();
+    void StopCircularStimulusOfVariableRadiusExperimentButtonClick();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -109,6 +116,15 @@ private:
     // and shows its picture; any other number leaves both as they are.
     void selectActivePageSilently();
 
+    // The variable-radius experiment (Experiment.cpp).
+    void attachExperimentHandlers();
+    void runVariableRadiusExperiment();
+    void exchangeReversedBinRange();
+    void fillExperimentTable();
+    // During a run a close ends the sweep as Stop does and waits: true when
+    // the close must be put off until the run's handler has returned.
+    bool closeWaitsForExperiment();
+
     Simulation &sim;
     UserDialogs &dialogs;
     const QString settingsPath;
@@ -121,27 +137,8 @@ private:
 
     ParameterFamily parameters;
 
-    // ---- The variable-radius experiment (Experiment.cpp) ----
-public:
-    // Run: sweeps the centred stimulus's radius from 0 up to the field's
-    // radius, one PSTH average per step, letting the event loop run once per
-    // step; then fills the table and draws the plot. Stop only requests the
-    // end of the sweep.
-    void CircularStimulusOfVariableRadiusExperimentButtonClick();
-    void StopCircularStimulusOfVariableRadiusExperimentButtonClick();
-
-private:
-    void attachExperimentHandlers();
-    void runVariableRadiusExperiment();
-    void exchangeReversedBinRange();
-    void fillExperimentTable();
-    // During a run a close ends the sweep as Stop does and waits: true when
-    // the close must be put off until the run's handler has returned.
-    bool closeWaitsForExperiment();
-
     bool experimentRunning = false;
     bool closeRequestedDuringExperiment = false;
-    // ---- end of the variable-radius experiment ----
 };
 
 } // namespace sorrelby
