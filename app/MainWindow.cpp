@@ -214,6 +214,10 @@ bool TTamsellMainForm::FormClose()
     }
     sim.freePictures();
     dialogs.freeFileDialogs();
+    // A close before the first tick: the start-up must not run the chain on a
+    // closed window whose pictures are gone (the event loop may still deliver
+    // the tick before it ends).
+    Timer1->stop();
     return true;
 }
 

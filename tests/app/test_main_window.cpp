@@ -234,7 +234,8 @@ private slots:
     }
 
     // Exit closes the window; with every value as stored (here: no file and
-    // every value its default) the file is not even created.
+    // every value its default) the file is not even created. Closed before the
+    // start-up's tick, the window never runs the start-up afterwards.
     void closingWithNothingChanged()
     {
         Fixture f;
@@ -247,6 +248,10 @@ private slots:
         QVERIFY(!f.sim.picturesExist());
         QVERIFY(!f.dialogs.fileDialogsExist());
         QVERIFY(f.dialogs.errors.isEmpty());
+
+        QTest::qWait(300);
+        QCOMPARE(f.sim.Initialized, 0);
+        QVERIFY(!f.sim.picturesExist());
     }
 
     void closingWritesOnlyTheChangedValues()
