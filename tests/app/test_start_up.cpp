@@ -6,6 +6,7 @@
 #include "app/OutputImage.h"
 #include "app/ParamEdit.h"
 #include "app/TrackBar.h"
+#include "core/NumberText.h"
 #include "core/Stages.h"
 #include "support/StageCounter.h"
 #include "support/TestMain.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -38,6 +40,24 @@ QImage pictureNamed(const Simulation &sim, const QString &name)
     if (name == QLatin1String("experiment"))
         return sim.ExperimentBitmap;
     return {};
+}
+
+// A settings file with every floating key set to one text and every integer
+// key to another.
+QByteArray everyKey(const char *floating, const char *integer)
+{
+    return QStringLiteral("[LinuxGraphicsEngine]\nlinux_graphics_engine=%2\n"
+                          "[ReceptiveField]\nRadiusOfReceptiveField=%1\nDistanceToSoma=%1\nExponentialDecay=%1\n"
+                          "Parameter1=%1\nParameter2=%1\n"
+                          "[Stimulus]\nRadiusOfStimulus=%1\nStimulusXOffset=%1\nStimulusYOffset=%1\n"
+                          "StimulusType=%2\nStimulusRotationAngle=%1\nInvertedStimulus=%2\n"
+                          "[TamsellDemo]\nActivePage=%2\n"
+                          "[PSTH]\nSpontaneousActivity=%1\nTimeScale=%1\n"
+                          "[CircularStimulusExperiment]\nturn_off_signal_PSTH_response=%2\n"
+                          "begin_PSTH_circular_stimulus_of_variable_radius_experiment=%2\n"
+                          "end_PSTH_circular_stimulus_of_variable_radius_experiment=%2\n")
+        .arg(QLatin1String(floating), QLatin1String(integer))
+        .toLatin1();
 }
 
 } // namespace
@@ -254,6 +274,55 @@ private slots:
             QCOMPARE(f.sim.StimulusBitmap, headless.StimulusBitmap);
             QCOMPARE(f.sim.PSTHData, headless.PSTHData);
         }
+    }
+
+    // Values no control produces, from a settings file: the start-up, every
+    // page, one experiment run and the close complete without an error, and
+    // every edit box reads back as a number.
+    void extremeSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("every key NaN / largest integer") << everyKey("Nan", "2147483647");
+        QTest::newRow("every key Inf / smallest integer") << everyKey("Inf", "-2147483648");
+        QTest::newRow("every key -Inf") << everyKey("-Inf", "2147483647");
+        QTest::newRow("every key 1e300") << everyKey("1e300", "-2147483648");
+        QTest::newRow("every key -1e300") << everyKey("-1e300", "3");
+        QTest::newRow("stimulus radius 1e300") << QByteArray("[Stimulus]\nRadiusOfStimulus=1e300\n");
+        QTest::newRow("stimulus offset -1e300") << QByteArray("[Stimulus]\nStimulusXOffset=-1e300\n");
+        QTest::newRow("decay Inf") << QByteArray("[ReceptiveField]\nExponentialDecay=Inf\n");
+        QTest::newRow("grating turned by NaN")
+            << QByteArray("[Stimulus]\nStimulusType=2\nStimulusRotationAngle=Nan\n");
+        QTest::newRow("end of the bin range 2147483647")
+            << QByteArray("[CircularStimulusExperiment]\n"
+                          "end_PSTH_circular_stimulus_of_variable_radius_experiment=2147483647\n");
+        QTest::newRow("time scale 1e-300")
+            << QByteArray("[PSTH]\nTimeScale=1e-300\n[CircularStimulusExperiment]\n"
+                          "begin_PSTH_circular_stimulus_of_variable_radius_experiment=5\n"
+                          "end_PSTH_circular_stimulus_of_variable_radius_experiment=2147483647\n");
+        QTest::newRow("time scale Inf") << QByteArray("[PSTH]\nTimeScale=Inf\n");
+    }
+
+    void extremeSettingsFile()
+    {
+        QFETCH(QByteArray, settings);
+        WindowFixture f(settings);
+        TTamsellMainForm &window = f.start();
+        QCOMPARE(f.sim.Initialized, 1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Sorrelby"));
+        QCOMPARE(f.sim.PSTHInProgress, 0);
+        for (const ParamEdit *edit : window.findChildren<ParamEdit *>())
+            QVERIFY2(tryReadNumber(edit->text()).has_value(),
+                     qPrintable(edit->objectName() + QLatin1Char('=') + edit->text()));
+
+        auto *pages = f.control<QTabWidget>("NeuronPageControl");
+        for (int page = 0; page < pages->count(); ++page)
+            pages->setCurrentIndex(page);
+        window.CircularStimulusOfVariableRadiusExperimentButtonClick();
+        QVERIFY(f.sim.DrawPSTH);
+        QVERIFY(f.control<QPushButton>("CircularStimulusOfVariableRadiusExperimentButton")->isEnabled());
+        QVERIFY(!f.control<QPushButton>("StopCircularStimulusOfVariableRadiusExperimentButton")->isEnabled());
+        QVERIFY(window.close());
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(QLatin1Char('|'))));
     }
 
     // Through the real timer and event loop: an error in the start-up is shown
