@@ -110,6 +110,20 @@ const std::vector<ChainCase> &chainCases()
              s.Speed = -11;
              s.TimeScale = -0.3;
          }},
+        // Whole-number delays on every perfect-square ring and a whole-number
+        // switch-off: bin times meet delays exactly in both phases.
+        {"delays on the bin times",
+         [](Simulation &s) {
+             s.DistanceToSoma = 0;
+             s.Speed = 1;
+             s.Period = 100;
+             s.TimeScale = 1;
+             s.StimulusYOffset = 0;
+         }},
+        // Bin 1 falls exactly on the switch-off (the defaults' field, radius
+        // 106): an on-phase bin holding every stimulated weight.
+        {"switch-off on bin 1",
+         [](Simulation &s) { s.TimeScale = 6 * (std::sqrt(106.0 * 106.0 + 18.0 * 18.0) / 11); }},
     };
     return cases;
 }
