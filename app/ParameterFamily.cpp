@@ -21,11 +21,6 @@ ParameterVariable::ParameterVariable(int Simulation::*integer)
 {
 }
 
-double ParameterVariable::value(const Simulation &sim) const
-{
-    return isInteger() ? double(sim.*integer) : sim.*real;
-}
-
 void ParameterVariable::setFromPosition(Simulation &sim, int position, int scale) const
 {
     if (isInteger())

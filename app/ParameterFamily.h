@@ -27,7 +27,6 @@ public:
     ParameterVariable(int Simulation::*integer);
 
     bool isInteger() const { return integer != nullptr; }
-    double value(const Simulation &sim) const;
     // The value of a bar position: the position itself, or the position in
     // thousandths (scale 1000).
     void setFromPosition(Simulation &sim, int position, int scale) const;
