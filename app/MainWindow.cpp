@@ -44,6 +44,7 @@ void TTamsellMainForm::attachLayoutHandlers()
     attachWindowHandlers();
     attachPageHandlers();
     attachTrackBarHandlers();
+    attachEditHandlers();
     attachStartUpHandlers();
     attachExperimentHandlers();
 }

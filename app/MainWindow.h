@@ -13,7 +13,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 class QImage;
 class QTimer;
@@ -102,6 +104,15 @@ private:
     void runStage(Stage stage);
     void DistanceToSomaEditChange();
 
+    // The parameter edits (EditFamily.cpp): one enter, one leave and one key
+    // handler for all thirteen rows of the parameter family, each row found
+    // by its index. Uses the family that attachTrackBarHandlers() built.
+    void attachEditHandlers();
+    void parameterEditEnter(std::size_t row);
+    void parameterEditExit(std::size_t row);
+    void parameterEditKeyDown(std::size_t row, int &key);
+    void applyTypedValue(const ParameterMember &member);
+
     // Publishing the stages' results (StageMethods.cpp).
     void showPicture(const QImage &picture);
     void clearPSTHTable();
@@ -136,6 +147,9 @@ private:
     DetachableHandler SavedGratingClickHandler;
 
     ParameterFamily parameters;
+    // Per row of the family: the parameter's value when its edit was last
+    // entered, put back when leaving the edit refuses the typed value.
+    std::vector<double> rememberedValues;
 
     bool experimentRunning = false;
     bool closeRequestedDuringExperiment = false;
