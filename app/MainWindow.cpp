@@ -46,6 +46,8 @@ void TTamsellMainForm::attachLayoutHandlers()
     attachTrackBarHandlers();
     attachStartUpHandlers();
     attachExperimentHandlers();
+    attachResetHandlers();
+    attachStimulusDragHandlers();
 }
 
 void TTamsellMainForm::attachWindowHandlers()
