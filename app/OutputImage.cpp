@@ -53,6 +53,11 @@ int pixelOf(qreal coordinate)
 
 } // namespace
 
+void OutputImage::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
 void OutputImage::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF at = event->position();

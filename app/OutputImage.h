@@ -45,6 +45,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A press does nothing but keep the mouse on the picture until the release.
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
