@@ -214,6 +214,9 @@ void StringGrid::paintCorner()
     option.position = QStyleOptionHeader::OnlyOneSection;
     option.text = cell(0, 0);
     option.textAlignment = HeaderAlignment;
+    // The corner button is disabled (it selects nothing): draw with the
+    // table's colours, as the other headers are.
+    option.palette = palette();
     QPainter painter(corner);
     corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
 }
