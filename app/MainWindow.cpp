@@ -47,6 +47,8 @@ void TTamsellMainForm::attachLayoutHandlers()
     attachEditHandlers();
     attachStartUpHandlers();
     attachExperimentHandlers();
+    attachResetHandlers();
+    attachStimulusDragHandlers();
 }
 
 void TTamsellMainForm::attachWindowHandlers()

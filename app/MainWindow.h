@@ -9,6 +9,7 @@
 
 #include "app/DetachableHandler.h"
 #include "app/ParameterFamily.h"
+#include "app/StimulusDrag.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -64,6 +65,9 @@ public:
     // and draws the plot. Stop only requests the end of the sweep.
     void CircularStimulusOfVariableRadiusExperimentButtonClick();
     void StopCircularStimulusOfVariableRadiusExperimentButtonClick();
+
+    // The drag state of the output picture, as the last mouse event left it.
+    const StimulusDragState &stimulusDrag() const { return drag; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -136,6 +140,20 @@ private:
     // the close must be put off until the run's handler has returned.
     bool closeWaitsForExperiment();
 
+    // The reset buttons (Resets.cpp): a group of parameters back to their
+    // defaults through the variables, the edits and the controls.
+    void attachResetHandlers();
+    void ResetNeuronButtonClick();
+    void ResetStimulusButtonClick();
+    void ResetPSTHButtonClick();
+    void ResetCircularExperimentButtonClick();
+
+    // Moving and resizing the stimulus on the output picture
+    // (StimulusDrag.cpp); X, Y in picture pixels.
+    void attachStimulusDragHandlers();
+    void OutputImageMouseMove(Qt::MouseButtons shift, int X, int Y);
+    void OutputImageMouseUp(Qt::MouseButton button, int X, int Y);
+
     Simulation &sim;
     UserDialogs &dialogs;
     const QString settingsPath;
@@ -153,6 +171,8 @@ private:
 
     bool experimentRunning = false;
     bool closeRequestedDuringExperiment = false;
+
+    StimulusDragState drag;
 };
 
 } // namespace sorrelby
