@@ -46,6 +46,7 @@ void TTamsellMainForm::attachLayoutHandlers()
     attachTrackBarHandlers();
     attachStartUpHandlers();
     attachExperimentHandlers();
+    attachFileCommandHandlers();
 }
 
 void TTamsellMainForm::attachWindowHandlers()

@@ -25,6 +25,7 @@ class TTamsellMainForm;
 namespace sorrelby {
 
 struct Simulation;
+struct SettingsKey;
 class UserDialogs;
 
 class TTamsellMainForm : public QMainWindow {
@@ -124,6 +125,25 @@ private:
     // During a run a close ends the sweep as Stop does and waits: true when
     // the close must be put off until the run's handler has returned.
     bool closeWaitsForExperiment();
+
+    // Parameter files (FileCommands.cpp), saving the result pictures and the
+    // PSTH bins (ExportCommands.cpp), and copying them to the clipboard
+    // (ClipboardCommands.cpp).
+    void attachFileCommandHandlers();
+    void menuSaveNeuronParametersClick();
+    void menuLoadNeuronParametersClick();
+    QString savedParameterText(const SettingsKey &key) const;
+    void attachExportHandlers();
+    void MenuSaveNeuronReceptiveFieldImageClick();
+    void MenuSaveStimulusImageClick();
+    void MenuSavePSTHimageClick();
+    void savePicture(const QImage &picture);
+    void MenuSavePSTHdataClick();
+    void attachClipboardHandlers();
+    void MenuCopyNeuronFieldImageClick();
+    void MenuCopyStimulusImageClick();
+    void MenuCopyPSTHImageClick();
+    void MenuCopyPSTHDataClick();
 
     Simulation &sim;
     UserDialogs &dialogs;
