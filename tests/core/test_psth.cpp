@@ -7,7 +7,6 @@
 #include "reference/ReferenceChain.h"
 #include "reference/ReferencePlots.h"
 
-#include "core/DelayOrder.h"
 #include "core/Experiment.h"
 #include "core/NumberText.h"
 #include "core/Simulation.h"
@@ -128,6 +127,9 @@ const std::vector<ChainCase> &chainCases()
         // 106): an on-phase bin holding every stimulated weight.
         {"switch-off on bin 1",
          [](Simulation &s) { s.TimeScale = 6 * (std::sqrt(106.0 * 106.0 + 18.0 * 18.0) / 11); }},
+        // Bin 63's time equals the switch-off time while the quotient rounds
+        // down to 62: bin 63 is an on-phase bin and its bar is yellow.
+        {"bin time on the switch-off past SignalOffBin", [](Simulation &s) { s.TimeScale = 0.9308869302660165; }},
     };
     return cases;
 }
@@ -313,28 +315,45 @@ Simulation fieldAndStimulus(const std::function<void(Simulation &)> &setup)
     return sim;
 }
 
-TEST(Psth, RingSumsApplyOnlyWhereTheyHold)
+// Fields and arrays on both sides of what the ring sums can take (they hold
+// for the first three): every one gives the straightforward result.
+TEST(Psth, SumsEqualTheStraightforwardScanWhicheverWayTheyAreTaken)
 {
-    DelayOrder order;
-    EXPECT_TRUE(order.prepare(fieldAndStimulus([](Simulation &) {})));
-    EXPECT_TRUE(order.prepare(fieldAndStimulus([](Simulation &s) { s.DistanceToSoma = 18.7; })));
-    EXPECT_TRUE(order.prepare(fieldAndStimulus([](Simulation &s) {
-        s.Period = 15;
-        s.Speed = 22;
-        s.StimulusType = stGrating;
-    })));
-    EXPECT_FALSE(order.prepare(fieldAndStimulus([](Simulation &s) { s.Speed = 0; })));
-    EXPECT_FALSE(order.prepare(fieldAndStimulus([](Simulation &s) { s.Speed = -11; })));
-
-    Simulation halfStimulus = fieldAndStimulus([](Simulation &) {});
-    halfStimulus.StimulusMap[250 * 500 + 220] = 0.5;
-    EXPECT_FALSE(order.prepare(halfStimulus));
-    Simulation unevenRing = fieldAndStimulus([](Simulation &) {});
-    unevenRing.ReceptiveFieldWeight[251 * 500 + 250] *= 1.5;
-    EXPECT_FALSE(order.prepare(unevenRing));
-    Simulation negativeZero = fieldAndStimulus([](Simulation &) {});
-    negativeZero.LastOnValue = -0.0;
-    EXPECT_FALSE(order.prepare(negativeZero));
+    struct Case {
+        const char *name;
+        std::function<void(Simulation &)> parameters;
+        std::function<void(Simulation &)> arrays;
+    };
+    const Case cases[] = {
+        {"defaults", {}, {}},
+        {"fractional distance to soma", [](Simulation &s) { s.DistanceToSoma = 18.7; }, {}},
+        {"wide field, grating",
+         [](Simulation &s) {
+             s.Period = 15;
+             s.Speed = 22;
+             s.StimulusType = stGrating;
+         },
+         {}},
+        {"speed 0", [](Simulation &s) { s.Speed = 0; }, {}},
+        {"negative speed", [](Simulation &s) { s.Speed = -11; }, {}},
+        {"a pixel half stimulated", {}, [](Simulation &s) { s.StimulusMap[250 * 500 + 220] = 0.5; }},
+        {"one pixel of a ring weighted apart", {},
+         [](Simulation &s) { s.ReceptiveFieldWeight[251 * 500 + 250] *= 1.5; }},
+        {"LastOnValue negative zero", {}, [](Simulation &s) { s.LastOnValue = -0.0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation fast = fieldAndStimulus(c.parameters ? c.parameters : [](Simulation &) {});
+        if (c.arrays)
+            c.arrays(fast);
+        Simulation slow = fast;
+        computePSTH(fast, nullptr);
+        reference::computePSTH(slow, nullptr);
+        EXPECT_EQ(reference::arrayDifference(fast.PSTHData, slow.PSTHData), "");
+        EXPECT_EQ(reference::valueDifference(fast.MinSignalDelay, slow.MinSignalDelay), "");
+        EXPECT_EQ(fast.FirstDelayedIndex, slow.FirstDelayedIndex);
+        EXPECT_EQ(reference::valueDifference(fast.LastOnValue, slow.LastOnValue), "");
+    }
 }
 
 // Arrays the ring sums cannot take: the sorting path must still give the
@@ -378,13 +397,25 @@ TEST(Psth, BinCountsOutsideTheIntegerRange)
     EXPECT_EQ(sim.PSTHEndBin, 1024);
     EXPECT_EQ(sim.SignalOffBin, floorToInt(sim.SignalOffTime / 1e-9));
 
-    for (double timeScale : {0.0, -0.3, std::numeric_limits<double>::quiet_NaN(), -1e-12}) {
-        Simulation s = fieldAndStimulus([timeScale](Simulation &x) { x.TimeScale = timeScale; });
+    // SignalOffBin rounds down, not toward zero: it is a settings value and
+    // the range bars' maximum.
+    struct Case {
+        double timeScale;
+        std::int32_t signalOffBin;
+    };
+    for (const Case c : {Case{0.0, 0}, Case{-0.3, -196}, Case{std::numeric_limits<double>::quiet_NaN(), 0}}) {
+        Simulation s = fieldAndStimulus([&](Simulation &x) { x.TimeScale = c.timeScale; });
         computePSTH(s, nullptr);
+        EXPECT_EQ(s.SignalOffBin, c.signalOffBin) << c.timeScale;
         EXPECT_LE(s.PSTHEndBin, 1);
         for (double bin : s.PSTHData)
-            ASSERT_EQ(bin, 30) << timeScale;
+            ASSERT_EQ(bin, 30) << c.timeScale;
     }
+    Simulation tiny = fieldAndStimulus([](Simulation &x) { x.TimeScale = -1e-12; });
+    computePSTH(tiny, nullptr);
+    EXPECT_LE(tiny.PSTHEndBin, 1);
+    for (double bin : tiny.PSTHData)
+        ASSERT_EQ(bin, 30);
 }
 
 struct AverageCase {

@@ -4,8 +4,7 @@
 // the simulation's pictures: every fill, bar, marker, axis, arrow head and
 // tick written pixel by pixel from its coordinates, so a comparison with the
 // production pictures catches a wrong coordinate, width or colour. Only the
-// glyphs of the texts, and the slanted pieces of the experiment curve, come
-// from the painter itself.
+// glyphs of the texts come from the painter itself.
 
 #include "core/Simulation.h"
 
