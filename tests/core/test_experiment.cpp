@@ -44,11 +44,6 @@ const Simulation &defaultSweep()
     return sim;
 }
 
-bool sameBits(const std::vector<double> &a, const std::vector<double> &b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
-
 // Where the plot puts the value 0 and how many pixels one unit takes.
 struct ValueScale {
     double scale;
