@@ -39,20 +39,30 @@ QByteArrayView stripped(QByteArrayView text)
     return text;
 }
 
-// A whole line also loses the byte-order marks at its start, wherever the
-// line stands, so that a line reads the same when a rewrite moves it to the
-// start of the file.
-QByteArrayView strippedLine(QByteArrayView text)
+bool startsWithByteOrderMark(const char *text, qsizetype size)
 {
+    return size >= 3 && text[0] == ByteOrderMark[0] && text[1] == ByteOrderMark[1] && text[2] == ByteOrderMark[2];
+}
+
+// Where a line's text starts: a whole line also loses the byte-order marks at
+// its start, wherever the line stands, so that a line reads the same when a
+// rewrite moves it to the start of the file.
+qsizetype leadingBlanks(const char *text, qsizetype size)
+{
+    qsizetype at = 0;
     for (;;) {
-        if (!text.isEmpty() && isBlank(text.front()))
-            text = text.sliced(1);
-        else if (text.startsWith(ByteOrderMark))
-            text = text.sliced(ByteOrderMark.size());
+        if (at < size && isBlank(text[at]))
+            ++at;
+        else if (startsWithByteOrderMark(text + at, size - at))
+            at += ByteOrderMark.size();
         else
-            break;
+            return at;
     }
-    return stripped(text);
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 struct IniLine {
@@ -73,20 +83,29 @@ public:
     {
     }
 
-    // The offset where the next line starts.
+    // The offset where the next line starts, and where the last line returned
+    // started.
     qsizetype offset() const { return position; }
+    qsizetype lineStart() const { return lastLineStart; }
 
-    bool next(IniLine &line)
+    // The next line that is not empty. With `firstByte`, a lookup's quick
+    // filter, lines whose text starts with another ASCII byte (in lower case)
+    // are passed over too.
+    bool next(IniLine &line, char firstByte = '\0')
     {
         while (position < bytes.size()) {
             const char *start = bytes.data() + position;
             const auto *feed = static_cast<const char *>(std::memchr(start, '\n', bytes.size() - position));
             const qsizetype length = feed ? feed - start : bytes.size() - position;
             position += length + (feed ? 1 : 0);
-            const QByteArrayView text = strippedLine(QByteArrayView(start, length));
-            if (text.isEmpty())
+            const qsizetype lead = leadingBlanks(start, length);
+            if (lead == length)
                 continue;
-            line = classify(text);
+            const char first = asciiLower(start[lead]);
+            if (firstByte != '\0' && first != firstByte && static_cast<unsigned char>(first) < 0x80)
+                continue;
+            line = classify(stripped(QByteArrayView(start + lead, length - lead)));
+            lastLineStart = start - bytes.data();
             return true;
         }
         return false;
@@ -109,16 +128,12 @@ private:
 
     QByteArrayView bytes;
     qsizetype position;
+    qsizetype lastLineStart = 0;
 };
 
 bool isAscii(QByteArrayView text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 // Compares names from the file with one name, without regard to letter case.
@@ -131,6 +146,9 @@ public:
         , asciiOnly(isAscii(wantedAscii))
     {
     }
+
+    // For LineScanner::next: the lower-case first byte of an ASCII name.
+    char firstByte() const { return asciiOnly && !wantedAscii.isEmpty() ? asciiLower(wantedAscii[0]) : '\0'; }
 
     bool matches(QByteArrayView name) const
     {
@@ -232,11 +250,10 @@ const IniFile::SectionPlace &IniFile::findSection(const QString &name) const
     const NameMatcher matcher(name);
     LineScanner scanner(content);
     IniLine line;
-    qsizetype lineStart = 0;
-    while (scanner.next(line)) {
+    while (scanner.next(line, '[')) {
         if (line.kind == IniLine::Section) {
             if (place.found) {
-                place.bodyEnd = lineStart;
+                place.bodyEnd = scanner.lineStart();
                 break;
             }
             if (matcher.matches(line.name)) {
@@ -245,7 +262,6 @@ const IniFile::SectionPlace &IniFile::findSection(const QString &name) const
                 place.bodyEnd = content.size();
             }
         }
-        lineStart = scanner.offset();
     }
     sectionPlaces.push_back(place);
     return sectionPlaces.back();
@@ -259,7 +275,7 @@ bool IniFile::findValue(const QString &sectionName, const QString &key, QString 
     const NameMatcher matcher(key);
     LineScanner scanner(content, section.bodyBegin, section.bodyEnd);
     IniLine line;
-    while (scanner.next(line)) {
+    while (scanner.next(line, matcher.firstByte())) {
         if (line.kind == IniLine::Key && matcher.matches(line.name)) {
             *value = QString::fromUtf8(line.value);
             return true;
