@@ -36,7 +36,7 @@ for i in "${!targets[@]}"; do
     grep -E "property failed|ERROR:|SUMMARY:" "$work/log" | head -5 >&2
   fi
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
-  done_line=$(grep -E '^#[0-9]+ +DONE' "$work/log" | tail -1)
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/log" | tail -1)
   coverage=$(sed -n 's/.* cov: \([0-9]*\) ft: \([0-9]*\) corp: \([^ ]*\).*/cov \1, features \2, corpus \3/p' <<< "$done_line")
   echo "fuzz: $target: ${seconds} s, ${executions:-?} executions, ${coverage:-no summary}"
 done
