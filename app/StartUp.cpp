@@ -24,7 +24,7 @@ namespace sorrelby {
 
 void TTamsellMainForm::attachStartUpHandlers()
 {
-    connect(Timer1, &QTimer::timeout, this, &TTamsellMainForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, guarded(&TTamsellMainForm::Timer1Timer));
 }
 
 void TTamsellMainForm::showEvent(QShowEvent *event)

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fontconfig fonts-dejavu-core locales
   xvfb xauth xclip
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
