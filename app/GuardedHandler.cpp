@@ -3,6 +3,8 @@
 #include "app/UserDialogs.h"
 #include "io/FileError.h"
 
+#include <QAbstractButton>
+
 namespace sorrelby {
 
 namespace {
@@ -76,6 +78,12 @@ HandlerGuardBoundary::~HandlerGuardBoundary()
 {
     state.depth = savedDepth;
     state.failure = std::move(savedFailure);
+}
+
+void setCheckedFromCode(QAbstractButton &button, bool checked)
+{
+    button.setChecked(checked);
+    throwIfHandlerFailed();
 }
 
 } // namespace sorrelby

@@ -14,8 +14,9 @@
 // A handler that runs nested inside another one, because the outer handler set
 // a control from code (a track bar's position, a radio button), does not show
 // its error at once: the error is kept for the outer handler. TrackBar's
-// setPosition throws it on in the outer handler, which is then abandoned as a
-// whole; anything else shows it when the outer handler returns. Either way one
+// setPosition and setCheckedFromCode throw it on in the outer handler, which
+// is then abandoned as a whole; anything else shows it when the outer handler
+// returns. Either way one
 // failure shows one error box. Handlers run by the event loop from inside
 // another handler (processEvents, a modal box) are not nested in this sense:
 // each event delivery starts afresh (see HandlerGuardBoundary).
@@ -26,6 +27,8 @@
 #include <functional>
 #include <type_traits>
 #include <utility>
+
+class QAbstractButton;
 
 namespace sorrelby {
 
@@ -41,6 +44,11 @@ void runGuarded(UserDialogs &dialogs, const std::function<void()> &call);
 // handler started, if any. For code that sets a control and must not go on
 // when the control's handler failed.
 void throwIfHandlerFailed();
+
+// Checks or unchecks a radio button or the check box from code. Its handler
+// runs nested; like a track bar's setPosition, a failure there is thrown on,
+// so that the command that set the control is abandoned at that point.
+void setCheckedFromCode(QAbstractButton &button, bool checked);
 
 // Set up for one event delivery (by Application::notify): guarded handlers run
 // by it are outermost ones, and the state of the handlers around it comes
