@@ -20,47 +20,53 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace sorrelby {
 
 namespace {
 
-const ParameterMember &memberNamed(const ParameterFamily &family, const char *name)
+using Rows = std::vector<const ParameterMember *>;
+
+// The rows of a reset's group, in the order the reset writes them.
+Rows rowsNamed(const ParameterFamily &family, std::initializer_list<const char *> names)
 {
-    for (const ParameterMember &member : family) {
-        if (std::strcmp(member.name, name) == 0)
-            return member;
+    Rows rows;
+    for (const char *name : names) {
+        const auto row = std::find_if(family.begin(), family.end(),
+                                      [name](const ParameterMember &member) { return std::strcmp(member.name, name) == 0; });
+        if (row == family.end())
+            throw std::logic_error(std::string("no parameter named ") + name);
+        rows.push_back(&*row);
     }
-    throw std::logic_error(std::string("no parameter named ") + name);
+    return rows;
+}
+
+void restoreDefaults(const Rows &rows, Simulation &sim)
+{
+    for (const ParameterMember *row : rows)
+        row->variable.set(sim, row->variable.defaultValue(sim));
 }
 
 // Each edit shows its variable's text, in the order given.
-void writeEditTexts(const ParameterFamily &family, const Simulation &sim, std::initializer_list<const char *> names)
+void writeEditTexts(const Rows &rows, const Simulation &sim)
 {
-    for (const char *name : names) {
-        const ParameterMember &member = memberNamed(family, name);
-        member.edit->setText(member.variable.text(sim));
-    }
+    for (const ParameterMember *row : rows)
+        row->edit->setText(row->variable.text(sim));
 }
-
-struct BarValue {
-    const char *name;
-    double Simulation::*variable;
-};
 
 // Each bar moves to its variable's value (in thousandths for the scaled
 // bars), rounded down, in the order given; the value is read just before its
-// bar moves.
-void writePositions(const ParameterFamily &family, const Simulation &sim, std::initializer_list<BarValue> bars)
+// bar moves, after the bars before it have run their change handlers.
+void writePositions(const Rows &rows, const Simulation &sim)
 {
-    for (const BarValue &bar : bars) {
-        const ParameterMember &member = memberNamed(family, bar.name);
-        member.bar->setPosition(floorToInt(sim.*bar.variable * member.scale));
-    }
+    for (const ParameterMember *row : rows)
+        row->bar->setPosition(floorToInt(row->variable.value(sim) * row->scale));
 }
 
 } // namespace
@@ -79,19 +85,11 @@ void TTamsellMainForm::attachResetHandlers()
 // and sets the radius it finds.
 void TTamsellMainForm::ResetNeuronButtonClick()
 {
-    using S = Simulation;
-    sim.RadiusOfReceptiveField = sim.DefaultRadiusOfReceptiveField;
-    sim.ExponentialDecay = sim.DefaultExponentialDecay;
-    sim.DistanceToSoma = sim.DefaultDistanceToSoma;
-    sim.Speed = sim.DefaultSpeed;
-    sim.Period = sim.DefaultPeriod;
-    writeEditTexts(parameters, sim, {"RadiusOfReceptiveField", "ExponentialDecay", "DistanceToSoma", "Speed", "Period"});
-    writePositions(parameters, sim,
-                   {{"RadiusOfReceptiveField", &S::RadiusOfReceptiveField},
-                    {"ExponentialDecay", &S::ExponentialDecay},
-                    {"DistanceToSoma", &S::DistanceToSoma},
-                    {"Speed", &S::Speed},
-                    {"Period", &S::Period}});
+    const Rows rows =
+        rowsNamed(parameters, {"RadiusOfReceptiveField", "ExponentialDecay", "DistanceToSoma", "Speed", "Period"});
+    restoreDefaults(rows, sim);
+    writeEditTexts(rows, sim);
+    writePositions(rows, sim);
     CalculatePeriStimulusTimeHistogramButtonClick();
 }
 
@@ -101,27 +99,23 @@ void TTamsellMainForm::ResetNeuronButtonClick()
 // stimulus stage once more.
 void TTamsellMainForm::ResetStimulusButtonClick()
 {
-    using S = Simulation;
-    sim.RadiusOfStimulus = sim.DefaultRadiusOfStimulus;
-    sim.StimulusXOffset = sim.DefaultStimulusXOffset;
-    sim.StimulusYOffset = sim.DefaultStimulusYOffset;
+    const Rows placement = rowsNamed(parameters, {"RadiusOfStimulus", "StimulusXOffset", "StimulusYOffset"});
+    const Rows rotation = rowsNamed(parameters, {"StimulusRotationAngle"});
+    restoreDefaults(placement, sim);
     sim.StimulusType = sim.DefaultStimulusType;
-    sim.StimulusRotationAngle = sim.DefaultStimulusRotationAngle;
+    restoreDefaults(rotation, sim);
     sim.InvertedStimulus = sim.DefaultInvertedStimulus;
 
     setRotationControlsVisible(false);
     setCheckedFromCode(*ui->CircularStimulusRadioButton, true);
     setCheckedFromCode(*ui->InvertedStimulusCheckBox, sim.InvertedStimulus != 0);
 
-    writeEditTexts(parameters, sim, {"RadiusOfStimulus", "StimulusXOffset", "StimulusYOffset"});
-    writePositions(parameters, sim,
-                   {{"RadiusOfStimulus", &S::RadiusOfStimulus},
-                    {"StimulusXOffset", &S::StimulusXOffset},
-                    {"StimulusYOffset", &S::StimulusYOffset}});
+    writeEditTexts(placement, sim);
+    writePositions(placement, sim);
 
-    sim.StimulusRotationAngle = sim.DefaultStimulusRotationAngle;
-    writeEditTexts(parameters, sim, {"StimulusRotationAngle"});
-    writePositions(parameters, sim, {{"StimulusRotationAngle", &S::StimulusRotationAngle}});
+    restoreDefaults(rotation, sim);
+    writeEditTexts(rotation, sim);
+    writePositions(rotation, sim);
     sim.StimulusRotationRadians = rotationRadians(sim.StimulusRotationAngle);
 
     CalculatePeriStimulusTimeHistogramButtonClick();
@@ -129,11 +123,10 @@ void TTamsellMainForm::ResetStimulusButtonClick()
 
 void TTamsellMainForm::ResetPSTHButtonClick()
 {
-    using S = Simulation;
-    sim.SpontaneousActivity = sim.DefaultSpontaneousActivity;
-    sim.TimeScale = sim.DefaultTimeScale;
-    writeEditTexts(parameters, sim, {"SpontaneousActivity", "TimeScale"});
-    writePositions(parameters, sim, {{"SpontaneousActivity", &S::SpontaneousActivity}, {"TimeScale", &S::TimeScale}});
+    const Rows rows = rowsNamed(parameters, {"SpontaneousActivity", "TimeScale"});
+    restoreDefaults(rows, sim);
+    writeEditTexts(rows, sim);
+    writePositions(rows, sim);
     CalculatePeriStimulusTimeHistogramButtonClick();
 }
 
@@ -142,13 +135,12 @@ void TTamsellMainForm::ResetPSTHButtonClick()
 // handler, and its variable and edit keep the default.
 void TTamsellMainForm::ResetCircularExperimentButtonClick()
 {
-    sim.PSTHBegin = sim.DefaultPSTHBegin;
-    sim.PSTHEnd = sim.DefaultPSTHEnd;
-    writeEditTexts(parameters, sim, {"PSTHBegin", "PSTHEnd"});
-    ui->PSTHbeginTrackBar->setMax(sim.SignalOffBin);
-    ui->PSTHendTrackBar->setMax(sim.SignalOffBin);
-    ui->PSTHbeginTrackBar->setPosition(sim.PSTHBegin);
-    ui->PSTHendTrackBar->setPosition(sim.PSTHEnd);
+    const Rows rows = rowsNamed(parameters, {"PSTHBegin", "PSTHEnd"});
+    restoreDefaults(rows, sim);
+    writeEditTexts(rows, sim);
+    for (const ParameterMember *row : rows)
+        row->bar->setMax(sim.SignalOffBin);
+    writePositions(rows, sim);
 }
 
 } // namespace sorrelby
