@@ -4,6 +4,8 @@
 // derived values, flags, the twelve arrays and the four result pictures.
 // One instance lives beside the main window for the whole run.
 
+#include "core/StageMemo.h"
+
 #include <QImage>
 #include <QString>
 
@@ -146,6 +148,9 @@ struct Simulation {
 
     // Full path of the settings file.
     QString IniFileName;
+
+    // What the stages remember of their last run (StageMemo.h).
+    StageMemo stageMemo;
 
     // The seventeen defaults, in the order the window sets them at creation.
     void setDefaults();
