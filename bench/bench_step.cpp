@@ -1,7 +1,9 @@
 // The experiment's step and the single chain against the chain as it stood
 // before it learnt to reuse (BaselineChain): the whole sweep, which reuses the
 // field and grows the disc ring by ring, and one chain that has to build
-// everything (the stages' memos switched off). Each case first checks once
+// everything because the field's inputs changed (the period moves by one
+// unit in the last place at every run), also with the stages' memos switched
+// off, when nothing is known of what the arrays held before. Each case first checks once
 // that both give the same averages, or the same arrays and pictures, to the
 // bit; the benchmark stops before timing otherwise. Run with the sweeps of
 // bench_experiment.cpp (--benchmark_filter=Sweep) for the ratio against the
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,15 +83,27 @@ void requireSameSweep(Case c)
     checked[c] = true;
 }
 
+// Moves the period to the neighbouring double and back at alternate calls:
+// the field, the stimulus picture and the sums all have to be built anew.
+void changePeriod(Simulation &sim, double period)
+{
+    sim.Period = sim.Period == period ? std::nextafter(period, 100.0) : period;
+}
+
 void requireSameChain(Case c)
 {
     static bool checked[2] = {false, false};
     if (checked[c])
         return;
-    Simulation production = prepared(c, false);
-    Simulation baseline = prepared(c, false);
-    runChainHeadless(production, noNotice);
-    baseline::runChain(baseline, noNotice);
+    Simulation production = prepared(c, true);
+    Simulation baseline = prepared(c, true);
+    const double period = production.Period;
+    for (int run = 0; run < 3; ++run) {
+        changePeriod(production, period);
+        changePeriod(baseline, period);
+        runChainHeadless(production, noNotice);
+        baseline::runChain(baseline, noNotice);
+    }
     require(sameBits(production.PSTHData, baseline.PSTHData), "bins", c);
     require(sameBits(production.StimulusMap, baseline.StimulusMap), "stimulus map", c);
     require(sameBits(production.ReceptiveFieldWeight, baseline.ReceptiveFieldWeight), "weights", c);
@@ -124,13 +139,31 @@ void BM_StepSweepBaseline(benchmark::State &state)
     state.SetLabel(caseName(c));
 }
 
-// A chain with nothing to reuse: every stage builds everything.
+// A chain after a change of the field's inputs.
 void BM_SingleChain(benchmark::State &state)
 {
     const auto c = Case(state.range(0));
     requireSameChain(c);
-    Simulation sim = prepared(c, false);
+    Simulation sim = prepared(c, true);
+    const double period = sim.Period;
     for (auto _ : state) {
+        changePeriod(sim, period);
+        runChainHeadless(sim, noNotice);
+        benchmark::DoNotOptimize(sim.PSTHData.data());
+    }
+    state.SetLabel(caseName(c));
+}
+
+// The same with nothing known of the previous run: every stage writes every
+// element and every pixel.
+void BM_SingleChainWithoutMemos(benchmark::State &state)
+{
+    const auto c = Case(state.range(0));
+    requireSameChain(c);
+    Simulation sim = prepared(c, false);
+    const double period = sim.Period;
+    for (auto _ : state) {
+        changePeriod(sim, period);
         runChainHeadless(sim, noNotice);
         benchmark::DoNotOptimize(sim.PSTHData.data());
     }
@@ -141,8 +174,10 @@ void BM_SingleChainBaseline(benchmark::State &state)
 {
     const auto c = Case(state.range(0));
     requireSameChain(c);
-    Simulation sim = prepared(c, false);
+    Simulation sim = prepared(c, true);
+    const double period = sim.Period;
     for (auto _ : state) {
+        changePeriod(sim, period);
         baseline::runChain(sim, noNotice);
         benchmark::DoNotOptimize(sim.PSTHData.data());
     }
@@ -161,8 +196,10 @@ BENCHMARK(BM_StepSweepBaseline)->Arg(Defaults)->Apply(configure);
 BENCHMARK(BM_StepSweep)->Arg(WideFieldFineBins)->Apply(configure);
 BENCHMARK(BM_StepSweepBaseline)->Arg(WideFieldFineBins)->Apply(configure);
 BENCHMARK(BM_SingleChain)->Arg(Defaults)->Apply(configure);
+BENCHMARK(BM_SingleChainWithoutMemos)->Arg(Defaults)->Apply(configure);
 BENCHMARK(BM_SingleChainBaseline)->Arg(Defaults)->Apply(configure);
 BENCHMARK(BM_SingleChain)->Arg(WideFieldFineBins)->Apply(configure);
+BENCHMARK(BM_SingleChainWithoutMemos)->Arg(WideFieldFineBins)->Apply(configure);
 BENCHMARK(BM_SingleChainBaseline)->Arg(WideFieldFineBins)->Apply(configure);
 
 } // namespace

@@ -188,6 +188,83 @@ void buildFieldTerms(const Simulation &sim, FieldMemo &field)
 
 } // namespace
 
+bool DelayOrder::prepareFromFieldAndMap(const Simulation &sim, FieldMemo &field)
+{
+    offStarted = false;
+    if (bitsOf(sim.LastOnValue) == bitsOf(-0.0))
+        return false;
+    if (!field.terms.ready)
+        buildFieldTerms(sim, field);
+    const FieldTerms &terms = field.terms;
+    if (!terms.usable)
+        return false;
+
+    // Stimulated pixels of each ring inside the field, column by column.
+    const PixelGeometry &geometry = pixelGeometry(field.width, field.height);
+    const int inside = field.insideRings;
+    ringStimulated.assign(inside, 0);
+    if (inside > 0) {
+        const std::int64_t insideLimit = geometry.ringSquaredDistance[inside - 1];
+        const std::int64_t height = field.height;
+        const std::int64_t centreX = field.width / 2;
+        const std::int64_t centreY = field.height / 2;
+        for (std::int64_t x = 0; x < field.width; ++x) {
+            const std::int64_t dx = centreX - x;
+            const std::int64_t rest = insideLimit - dx * dx;
+            if (rest < 0)
+                continue;
+            auto half = static_cast<std::int64_t>(std::sqrt(double(rest)));
+            while (half * half > rest)
+                --half;
+            while ((half + 1) * (half + 1) <= rest)
+                ++half;
+            const std::int64_t first = std::max<std::int64_t>(centreY - half, 0);
+            const std::int64_t last = std::min<std::int64_t>(centreY + half + 1, height);
+            const double *map = sim.StimulusMap.data() + x * height;
+            const std::int32_t *ringOf = geometry.ringOfPixel.data() + x * height;
+            for (std::int64_t y = first; y < last; ++y)
+                ringStimulated[ringOf[y]] += map[y] > 0;
+        }
+    }
+
+    isCovered = false;
+    minDelay = std::numeric_limits<double>::max();
+    for (int g = 0; g < inside; ++g) {
+        const double delay = field.rings.signalDelay[g];
+        if (ringStimulated[g] > 0 && delay > 0 && delay < minDelay) {
+            minDelay = delay;
+            isCovered = true;
+        }
+    }
+    if (!isCovered)
+        minDelay = 0;
+    firstDelayed = terms.firstDelayed;
+
+    // The field's terms whose rings are stimulated; their delays increase.
+    termDelay.clear();
+    termWeight.clear();
+    termCount.clear();
+    for (std::size_t a = 0; a < terms.ring.size(); ++a) {
+        const std::int32_t stimulated = ringStimulated[terms.ring[a]];
+        if (stimulated == 0)
+            continue;
+        termDelay.push_back(terms.delay[a]);
+        termWeight.push_back(terms.weight[a]);
+        termCount.push_back(stimulated);
+    }
+    onPrefix.resize(termDelay.size() + 1);
+    double running = 0;
+    onPrefix[0] = running;
+    for (std::size_t a = 0; a < termDelay.size(); ++a) {
+        const double w = termWeight[a];
+        for (std::int32_t i = 0; i < termCount[a]; ++i)
+            running += w;
+        onPrefix[a + 1] = running;
+    }
+    useOwnTerms();
+    return true;
+}
+
 bool DelayOrder::prepareFromField(const Simulation &sim, FieldMemo &field, std::uint64_t reach)
 {
     offStarted = false;

@@ -46,6 +46,11 @@ public:
     // sums do not hold for the field, or LastOnValue is negative zero.
     bool prepareFromField(const Simulation &sim, FieldMemo &field, std::uint64_t reach);
 
+    // The same for the field of `field` under any StimulusMap that holds only
+    // 0 and 1: reads the map at the field's own pixels only (outside the field
+    // every weight and delay is 0, and no such pixel adds a term).
+    bool prepareFromFieldAndMap(const Simulation &sim, FieldMemo &field);
+
     // Valid after prepare() returned true.
     bool covered() const { return isCovered; }         // a stimulated pixel has a positive delay
     double minSignalDelay() const { return minDelay; } // the smallest such delay

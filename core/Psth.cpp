@@ -119,17 +119,19 @@ void ringBins(Simulation &sim, DelayOrder &order)
     }
 }
 
-// The ring sums from the memos of the field and of a disc on its centre,
-// when both describe the arrays.
+// The ring sums from the field's memo, when it describes the arrays: with a
+// disc on the field's centre from the disc's memo alone, with any map the
+// stage wrote from the map at the field's pixels.
 bool prepareFromMemos(Simulation &sim, DelayOrder &order)
 {
     StageMemo &memo = sim.stageMemo;
-    const StimulusMemo &disc = memo.stimulus;
-    if (!(memo.shortcuts && memo.field.valid && disc.valid && memo.field.width == sim.ImageWidth
-          && memo.field.height == sim.ImageHeight && disc.centreX == sim.ImageWidth / 2
-          && disc.centreY == sim.ImageHeight / 2))
+    if (!(memo.shortcuts && memo.field.valid && memo.field.width == sim.ImageWidth
+          && memo.field.height == sim.ImageHeight))
         return false;
-    return order.prepareFromField(sim, memo.field, disc.reach);
+    const StimulusMemo &disc = memo.stimulus;
+    if (disc.valid && disc.centreX == sim.ImageWidth / 2 && disc.centreY == sim.ImageHeight / 2)
+        return order.prepareFromField(sim, memo.field, disc.reach);
+    return disc.binary && order.prepareFromFieldAndMap(sim, memo.field);
 }
 
 // The stage: rings taken from the memos (trusted), from the arrays as

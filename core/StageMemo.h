@@ -71,10 +71,12 @@ struct FieldMemo {
     FieldTerms terms;
 };
 
-// A disc, not inverted, drawn by the raw writer: StimulusMap is 1 exactly at
-// the pixels whose squared distance from the centre is below reach, and
-// StimulusBitmap is the field picture with those pixels lightened.
 struct StimulusMemo {
+    // StimulusMap holds nothing but 0 and 1, as the stage wrote it.
+    bool binary = false;
+    // A disc, not inverted, drawn by the raw writer: StimulusMap is 1 exactly
+    // at the pixels whose squared distance from the centre is below reach, and
+    // StimulusBitmap is the field picture with those pixels lightened.
     bool valid = false;
     std::int64_t centreX = 0;
     std::int64_t centreY = 0;

@@ -245,6 +245,8 @@ void buildStimulusPixels(Simulation &sim)
     const bool inverted = sim.InvertedStimulus != 0;
     const bool canvas = sim.LinuxGraphicsEngine == geCanvasPixels;
     // Any other stimulus type keeps the previous map; it is still drawn.
+    if (sim.StimulusType == stCircular || sim.StimulusType == stGrating)
+        memo.binary = true;
     if (sim.StimulusType == stCircular) {
         const Disc disc = discOf(sim, centre);
         mapDisc(sim, disc, inverted);
