@@ -44,8 +44,11 @@ void TTamsellMainForm::attachLayoutHandlers()
     attachWindowHandlers();
     attachPageHandlers();
     attachTrackBarHandlers();
+    attachEditHandlers();
     attachStartUpHandlers();
     attachExperimentHandlers();
+    attachResetHandlers();
+    attachStimulusDragHandlers();
 }
 
 void TTamsellMainForm::attachWindowHandlers()

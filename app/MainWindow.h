@@ -9,11 +9,14 @@
 
 #include "app/DetachableHandler.h"
 #include "app/ParameterFamily.h"
+#include "app/StimulusDrag.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 class QImage;
 class QTimer;
@@ -63,6 +66,9 @@ public:
     void CircularStimulusOfVariableRadiusExperimentButtonClick();
     void StopCircularStimulusOfVariableRadiusExperimentButtonClick();
 
+    // The drag state of the output picture, as the last mouse event left it.
+    const StimulusDragState &stimulusDrag() const { return drag; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -102,6 +108,15 @@ private:
     void runStage(Stage stage);
     void DistanceToSomaEditChange();
 
+    // The parameter edits (EditFamily.cpp): one enter, one leave and one key
+    // handler for all thirteen rows of the parameter family, each row found
+    // by its index. Uses the family that attachTrackBarHandlers() built.
+    void attachEditHandlers();
+    void parameterEditEnter(std::size_t row);
+    void parameterEditExit(std::size_t row);
+    void parameterEditKeyDown(std::size_t row, int &key);
+    void applyTypedValue(const ParameterMember &member);
+
     // Publishing the stages' results (StageMethods.cpp).
     void showPicture(const QImage &picture);
     void clearPSTHTable();
@@ -125,6 +140,20 @@ private:
     // the close must be put off until the run's handler has returned.
     bool closeWaitsForExperiment();
 
+    // The reset buttons (Resets.cpp): a group of parameters back to their
+    // defaults through the variables, the edits and the controls.
+    void attachResetHandlers();
+    void ResetNeuronButtonClick();
+    void ResetStimulusButtonClick();
+    void ResetPSTHButtonClick();
+    void ResetCircularExperimentButtonClick();
+
+    // Moving and resizing the stimulus on the output picture
+    // (StimulusDrag.cpp); X, Y in picture pixels.
+    void attachStimulusDragHandlers();
+    void OutputImageMouseMove(Qt::MouseButtons shift, int X, int Y);
+    void OutputImageMouseUp(Qt::MouseButton button, int X, int Y);
+
     Simulation &sim;
     UserDialogs &dialogs;
     const QString settingsPath;
@@ -136,9 +165,14 @@ private:
     DetachableHandler SavedGratingClickHandler;
 
     ParameterFamily parameters;
+    // Per row of the family: the parameter's value when its edit was last
+    // entered, put back when leaving the edit refuses the typed value.
+    std::vector<double> rememberedValues;
 
     bool experimentRunning = false;
     bool closeRequestedDuringExperiment = false;
+
+    StimulusDragState drag;
 };
 
 } // namespace sorrelby

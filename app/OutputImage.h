@@ -5,6 +5,10 @@
 // the next setPicture replaces whatever they drew. The pen persists from one
 // drawing to the next, also across setPicture: black and 1 pixel wide until a
 // drawing changes it.
+//
+// Mouse moves are reported with or without a button held; while a button is
+// held the picture keeps the mouse, so moves and the release beyond its edges
+// still arrive, in picture pixels that then lie outside 0..width-1.
 
 #include <QImage>
 #include <QPen>
@@ -33,8 +37,18 @@ public:
     // and hands its last pen back to it, then repaints.
     void draw(const std::function<void(QPainter &)> &drawing);
 
+signals:
+    // x, y: the pointer's pixel, rounded down; buttons: those held.
+    void mouseMoved(Qt::MouseButtons buttons, int x, int y);
+    // button: the one released.
+    void mouseReleased(Qt::MouseButton button, int x, int y);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A press does nothing but keep the mouse on the picture until the release.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // Kept as 32-bit pixels, the format the screen is painted from: the copy

@@ -25,6 +25,31 @@ ParamEdit::ParamEdit(QWidget *parent)
 {
 }
 
+// Tab and Shift+Tab move the focus in QWidget::event, before keyPressEvent
+// would see them.
+bool ParamEdit::event(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QLineEdit::event(event);
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const bool movesFocus = (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
+                            && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!movesFocus)
+        return QLineEdit::event(event);
+    int key = virtualKeyCode(*keyEvent);
+    emit keyDown(key);
+    if (key == 0) {
+        event->accept();
+        return true;
+    }
+    keyReported = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{keyReported};
+    return QLineEdit::event(event);
+}
+
 void ParamEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
@@ -46,6 +71,10 @@ void ParamEdit::focusOutEvent(QFocusEvent *event)
 
 void ParamEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (keyReported) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     int key = virtualKeyCode(*event);
     emit keyDown(key);
     if (key == 0) {

@@ -8,7 +8,9 @@
 //   back), no parameter edit reports entering or leaving: the box taking the
 //   focus and the focus coming back are part of that one leaving.
 // - keyDown(key) before the edit sees a key, with the window's virtual key
-//   code (KeyCodes.h); a handler that sets the key to 0 swallows it.
+//   code (KeyCodes.h); a handler that sets the key to 0 swallows it. Tab and
+//   Shift+Tab are reported too, before they move the focus: swallowed, they
+//   leave the focus where it is.
 
 #include <QLineEdit>
 
@@ -26,11 +28,15 @@ signals:
     void keyDown(int &key);
 
 protected:
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A focus-moving key reported from event(), on its way to keyPressEvent
+    // only when no control took the focus.
+    bool keyReported = false;
     static bool leaving;
 };
 

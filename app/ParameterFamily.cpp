@@ -11,14 +11,41 @@
 
 namespace sorrelby {
 
-ParameterVariable::ParameterVariable(double Simulation::*real)
+ParameterVariable::ParameterVariable(double Simulation::*real, double Simulation::*realDefault)
     : real(real)
+    , realDefault(realDefault)
 {
 }
 
-ParameterVariable::ParameterVariable(int Simulation::*integer)
+ParameterVariable::ParameterVariable(int Simulation::*integer, int Simulation::*integerDefault)
     : integer(integer)
+    , integerDefault(integerDefault)
 {
+}
+
+double ParameterVariable::value(const Simulation &sim) const
+{
+    return isInteger() ? double(sim.*integer) : sim.*real;
+}
+
+double ParameterVariable::defaultValue(const Simulation &sim) const
+{
+    return isInteger() ? double(sim.*integerDefault) : sim.*realDefault;
+}
+
+std::optional<double> ParameterVariable::read(const QString &text) const
+{
+    if (isInteger()) {
+        if (const auto whole = tryReadInteger(text))
+            return double(*whole);
+        return std::nullopt;
+    }
+    return tryReadNumber(text);
+}
+
+double ParameterVariable::readStrict(const QString &text) const
+{
+    return isInteger() ? double(readInteger(text)) : readNumber(text);
 }
 
 void ParameterVariable::setFromPosition(Simulation &sim, int position, int scale) const
@@ -47,32 +74,46 @@ ParameterFamily makeParameterFamily(Ui::TTamsellMainForm &ui)
     using S = Simulation;
     using enum ValueRoute;
     using enum ChangeEffect;
+    using enum EnterOrder;
     return {
-        {"Period", ui.PeriodTrackBar, ui.PeriodEdit, &S::Period, 1, FromPosition, None, Stage::ReceptiveField},
-        {"Speed", ui.SpeedTrackBar, ui.SpeedEdit, &S::Speed, 1, FromPosition, None, Stage::ReceptiveField},
-        {"DistanceToSoma", ui.DistanceToSomaTrackBar, ui.DistanceToSomaEdit, &S::DistanceToSoma, 1, FromPosition,
-         None, Stage::ReceptiveField},
-        {"ExponentialDecay", ui.ExponentialDecayTrackBar, ui.ExponentialDecayEdit, &S::ExponentialDecay, 1000,
-         FromPosition, None, Stage::ReceptiveField},
-        // Display only: moved by the receptive-field stage, never released.
+        {"Period", ui.PeriodTrackBar, ui.PeriodEdit, {&S::Period, &S::DefaultPeriod}, 1, FromPosition, None,
+         Stage::ReceptiveField, BarFirst, Stage::ReceptiveField},
+        {"Speed", ui.SpeedTrackBar, ui.SpeedEdit, {&S::Speed, &S::DefaultSpeed}, 1, FromPosition, None,
+         Stage::ReceptiveField, BarFirst, Stage::ReceptiveField},
+        {"DistanceToSoma", ui.DistanceToSomaTrackBar, ui.DistanceToSomaEdit,
+         {&S::DistanceToSoma, &S::DefaultDistanceToSoma}, 1, FromPosition, None, Stage::ReceptiveField, BarFirst,
+         Stage::ReceptiveField},
+        {"ExponentialDecay", ui.ExponentialDecayTrackBar, ui.ExponentialDecayEdit,
+         {&S::ExponentialDecay, &S::DefaultExponentialDecay}, 1000, FromPosition, None, Stage::ReceptiveField,
+         ValueFirst, Stage::ReceptiveField},
+        // Display only: moved by the receptive-field stage, never released;
+        // its edit is disabled, so Enter never reaches it.
         {"RadiusOfReceptiveField", ui.RadiusOfReceptiveFieldTrackBar, ui.RadiusOfReceptiveFieldEdit,
-         &S::RadiusOfReceptiveField, 1, FromPosition, None, Stage::None},
-        {"RadiusOfStimulus", ui.RadiusOfStimulusTrackBar, ui.RadiusOfStimulusEdit, &S::RadiusOfStimulus, 1,
-         ThroughEditText, StimulusPreview, Stage::Stimulus},
-        {"StimulusXOffset", ui.StimulusXOffsetTrackBar, ui.StimulusXOffsetEdit, &S::StimulusXOffset, 1,
-         FromPosition, StimulusPreview, Stage::Stimulus},
-        {"StimulusYOffset", ui.StimulusYOffsetTrackBar, ui.StimulusYOffsetEdit, &S::StimulusYOffset, 1,
-         FromPosition, StimulusPreview, Stage::Stimulus},
+         {&S::RadiusOfReceptiveField, &S::DefaultRadiusOfReceptiveField}, 1, FromPosition, None, Stage::None,
+         BarFirst, Stage::ReceptiveField},
+        {"RadiusOfStimulus", ui.RadiusOfStimulusTrackBar, ui.RadiusOfStimulusEdit,
+         {&S::RadiusOfStimulus, &S::DefaultRadiusOfStimulus}, 1, ThroughEditText, StimulusPreview, Stage::Stimulus,
+         BarFirst, Stage::Stimulus},
+        {"StimulusXOffset", ui.StimulusXOffsetTrackBar, ui.StimulusXOffsetEdit,
+         {&S::StimulusXOffset, &S::DefaultStimulusXOffset}, 1, FromPosition, StimulusPreview, Stage::Stimulus,
+         BarFirst, Stage::Stimulus},
+        {"StimulusYOffset", ui.StimulusYOffsetTrackBar, ui.StimulusYOffsetEdit,
+         {&S::StimulusYOffset, &S::DefaultStimulusYOffset}, 1, FromPosition, StimulusPreview, Stage::Stimulus,
+         BarFirst, Stage::Stimulus},
         {"StimulusRotationAngle", ui.RotationOfStimulusTrackBar, ui.RotationOfStimulusEdit,
-         &S::StimulusRotationAngle, 1, FromPosition, RotationRadians, Stage::Stimulus},
+         {&S::StimulusRotationAngle, &S::DefaultStimulusRotationAngle}, 1, FromPosition, RotationRadians,
+         Stage::Stimulus, BarFirst, Stage::Stimulus},
         {"SpontaneousActivity", ui.SpontaneousActivityTrackBar, ui.SpontaneousActivityEdit,
-         &S::SpontaneousActivity, 1, FromPosition, None, Stage::PSTH},
-        {"TimeScale", ui.TimeScaleTrackBar, ui.TimeScaleEdit, &S::TimeScale, 1000, FromPosition, None, Stage::PSTH},
-        // The experiment's bin range: no release handler.
-        {"PSTHBegin", ui.PSTHbeginTrackBar, ui.PSTHbeginLabeledEdit, &S::PSTHBegin, 1, FromPosition, RangeMarkers,
-         Stage::None},
-        {"PSTHEnd", ui.PSTHendTrackBar, ui.PSTHendLabeledEdit, &S::PSTHEnd, 1, FromPosition, RangeMarkers,
-         Stage::None},
+         {&S::SpontaneousActivity, &S::DefaultSpontaneousActivity}, 1, FromPosition, None, Stage::PSTH, ValueFirst,
+         Stage::PSTH},
+        {"TimeScale", ui.TimeScaleTrackBar, ui.TimeScaleEdit, {&S::TimeScale, &S::DefaultTimeScale}, 1000,
+         FromPosition, None, Stage::PSTH, ValueFirst, Stage::PSTH},
+        // The experiment's bin range: no release handler, and Enter runs no
+        // stage.
+        {"PSTHBegin", ui.PSTHbeginTrackBar, ui.PSTHbeginLabeledEdit, {&S::PSTHBegin, &S::DefaultPSTHBegin}, 1,
+         FromPosition, RangeMarkers, Stage::None, ValueFirst, Stage::None},
+        {"PSTHEnd", ui.PSTHendTrackBar, ui.PSTHendLabeledEdit, {&S::PSTHEnd, &S::DefaultPSTHEnd}, 1, FromPosition,
+         RangeMarkers, Stage::None, ValueFirst, Stage::None},
     };
 }
 

@@ -2,11 +2,13 @@
 
 // The thirteen numeric parameters as one table: each row names the
 // parameter's track bar, edit box and variable, how the value follows the
-// bar's position, what moving the bar draws, and which stage releasing it
-// runs. One implementation of each event serves every row.
+// bar's position, what moving the bar draws, which stage releasing it runs,
+// and how Enter in the edit applies a typed value. One implementation of each
+// event serves every row.
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace Ui {
@@ -19,14 +21,23 @@ struct Simulation;
 class TrackBar;
 class ParamEdit;
 
-// The parameter's variable in the simulation state: a double, or an integer
-// for the two ends of the experiment's bin range.
+// The parameter's variable in the simulation state, with its default: a
+// double, or an integer for the two ends of the experiment's bin range.
 class ParameterVariable {
 public:
-    ParameterVariable(double Simulation::*real);
-    ParameterVariable(int Simulation::*integer);
+    ParameterVariable(double Simulation::*real, double Simulation::*realDefault);
+    ParameterVariable(int Simulation::*integer, int Simulation::*integerDefault);
 
     bool isInteger() const { return integer != nullptr; }
+    // An integer's value is exact as a double.
+    double value(const Simulation &sim) const;
+    double defaultValue(const Simulation &sim) const;
+    // A typed text as a value of this kind: number text for a double, a
+    // 32-bit integer text for an integer (a fraction is not one).
+    std::optional<double> read(const QString &text) const;
+    // Strict form: throws ConvertError ("... is an invalid float" or
+    // "... is an invalid integer").
+    double readStrict(const QString &text) const;
     // The value of a bar position: the position itself, or the position in
     // thousandths (scale 1000).
     void setFromPosition(Simulation &sim, int position, int scale) const;
@@ -38,7 +49,9 @@ public:
 
 private:
     double Simulation::*real = nullptr;
+    double Simulation::*realDefault = nullptr;
     int Simulation::*integer = nullptr;
+    int Simulation::*integerDefault = nullptr;
 };
 
 // What moving the bar does after the value is stored.
@@ -71,6 +84,19 @@ enum class Stage {
     PSTH,
 };
 
+// How Enter in the edit applies the typed value. Whichever the order, when
+// the bar moves its change handler leaves the value equal to the new position
+// and the edit showing it; when the bar stays, the typed value stands as
+// typed.
+enum class EnterOrder {
+    // The bar goes to the typed value rounded down; then the value is read
+    // again from the edit, which the bar may have rewritten, and stored.
+    BarFirst,
+    // The typed value is stored; then the bar goes to value * scale rounded
+    // down. An integer variable takes this order too.
+    ValueFirst,
+};
+
 struct ParameterMember {
     const char *name;  // the parameter's name in the simulation state
     TrackBar *bar;
@@ -80,6 +106,8 @@ struct ParameterMember {
     ValueRoute route;
     ChangeEffect effect;
     Stage releaseStage;  // Stage::None: the bar has no release handler
+    EnterOrder enterOrder;
+    Stage enterStage;  // run by Enter in the edit, after the value is applied
 };
 
 using ParameterFamily = std::vector<ParameterMember>;

@@ -1,14 +1,28 @@
 #include "app/StringGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
+#include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionHeader>
 
+#include <algorithm>
 #include <vector>
 
 namespace sorrelby {
 
-// The cells, row by row; row 0 feeds the horizontal header.
+namespace {
+
+// Header texts are left-aligned like the body; a text wider than its section
+// wraps onto a further line instead of being cut off.
+const Qt::Alignment HeaderAlignment = Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) | Qt::Alignment(Qt::TextWordWrap);
+
+} // namespace
+
+// The cells, row by row. Row 0 feeds the horizontal header and column 0 the
+// vertical one; the model's own index (r, c) is the grid's cell (c + 1, r + 1).
 class StringGridModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -33,15 +47,21 @@ public:
         return texts[row][col];
     }
 
-    void setText(int col, int row, const QString &value)
+    // False when the cell lies outside the table.
+    bool setText(int col, int row, const QString &value)
     {
         if (!contains(col, row))
-            return;
+            return false;
         texts[row][col] = value;
+        if (col == 0 && row == 0)
+            return true;  // the corner: the grid repaints it
         if (row == 0)
-            emit headerDataChanged(Qt::Horizontal, col, col);
+            emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
+        else if (col == 0)
+            emit headerDataChanged(Qt::Vertical, row - 1, row - 1);
         else
-            emit dataChanged(index(row - 1, col), index(row - 1, col), {Qt::DisplayRole});
+            emit dataChanged(index(row - 1, col - 1), index(row - 1, col - 1), {Qt::DisplayRole});
+        return true;
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -51,21 +71,23 @@ public:
 
     int columnCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : columnTotal;
+        return parent.isValid() ? 0 : std::max(columnTotal - 1, 0);
     }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
-        return text(index.column(), index.row() + 1);
+        return text(index.column() + 1, index.row() + 1);
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (role == Qt::DisplayRole && orientation == Qt::Horizontal)
-            return text(section, 0);
-        return QAbstractTableModel::headerData(section, orientation, role);
+        if (role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        if (orientation == Qt::Horizontal)
+            return text(section + 1, 0);
+        return text(0, section + 1);
     }
 
 private:
@@ -84,12 +106,29 @@ StringGrid::StringGrid(QWidget *parent)
 {
     setModel(cells);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    verticalHeader()->hide();
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setHighlightSections(false);
-    // A header wider than its column wraps onto a second line instead of
-    // being cut off.
-    horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) | Qt::Alignment(Qt::TextWordWrap));
+
+    // Headers select nothing when clicked, and the corner does not select the
+    // whole table.
+    QHeaderView *top = horizontalHeader();
+    top->setSectionResizeMode(QHeaderView::Interactive);
+    top->setHighlightSections(false);
+    top->setSectionsClickable(false);
+    top->setDefaultAlignment(HeaderAlignment);
+
+    QHeaderView *side = verticalHeader();
+    side->setSectionResizeMode(QHeaderView::Fixed);
+    side->setHighlightSections(false);
+    side->setSectionsClickable(false);
+    side->setDefaultAlignment(HeaderAlignment);
+    side->hide();  // until there is a column 0
+
+    setCornerButtonEnabled(false);
+    corner = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+    if (corner)
+        corner->installEventFilter(this);
+
+    // Column 0 starts at the width any other column starts at.
+    setColWidth(0, top->defaultSectionSize());
 }
 
 StringGrid::~StringGrid() = default;
@@ -102,6 +141,8 @@ int StringGrid::colCount() const
 void StringGrid::setColCount(int count)
 {
     cells->resize(count, cells->rows());
+    verticalHeader()->setVisible(count > 0);
+    fitHeaderHeight();
 }
 
 int StringGrid::rowCount() const
@@ -121,7 +162,10 @@ QString StringGrid::cell(int col, int row) const
 
 void StringGrid::setCell(int col, int row, const QString &text)
 {
-    cells->setText(col, row, text);
+    if (!cells->setText(col, row, text))
+        return;
+    if (col == 0 && row == 0 && corner)
+        corner->update();
     if (row == 0)
         fitHeaderHeight();
 }
@@ -136,16 +180,49 @@ void StringGrid::clearBody()
 
 int StringGrid::colWidth(int col) const
 {
-    return columnWidth(col);
+    return col == 0 ? headerColumnWidth : columnWidth(col - 1);
 }
 
 void StringGrid::setColWidth(int col, int width)
 {
-    setColumnWidth(col, width);
+    if (col == 0) {
+        headerColumnWidth = std::max(width, 0);
+        verticalHeader()->setFixedWidth(headerColumnWidth);
+    } else {
+        setColumnWidth(col - 1, width);
+    }
     fitHeaderHeight();
 }
 
-// Tall enough for the longest wrapped header text, never below one line.
+// The corner is Qt's own corner button, painted as a header section with the
+// text of cell (0, 0).
+bool StringGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == corner && event->type() == QEvent::Paint) {
+        paintCorner();
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void StringGrid::paintCorner()
+{
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.state = isEnabled() ? QStyle::State_Enabled : QStyle::State_None;
+    option.rect = corner->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.text = cell(0, 0);
+    option.textAlignment = HeaderAlignment;
+    // The corner button is disabled (it selects nothing): draw with the
+    // table's colours, as the other headers are.
+    option.palette = palette();
+    QPainter painter(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+}
+
+// Tall enough for the longest wrapped text of the header row, the corner's
+// included, never below one line.
 void StringGrid::fitHeaderHeight()
 {
     QHeaderView *header = horizontalHeader();
@@ -153,7 +230,7 @@ void StringGrid::fitHeaderHeight()
     const QFontMetrics metrics(header->font());
     int textHeight = metrics.height();
     for (int col = 0; col < colCount(); ++col) {
-        const QRect room(0, 0, std::max(columnWidth(col) - 2 * margin, 1), 10000);
+        const QRect room(0, 0, std::max(colWidth(col) - 2 * margin, 1), 10000);
         textHeight = std::max(textHeight, metrics.boundingRect(room, Qt::TextWordWrap, cell(col, 0)).height());
     }
     header->setFixedHeight(textHeight + 2 * margin + 2);

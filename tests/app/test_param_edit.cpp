@@ -40,6 +40,7 @@ private slots:
         QTest::newRow("Up") << int(Qt::Key_Up) << none << 38;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << none << 27;
         QTest::newRow("Space") << int(Qt::Key_Space) << none << 32;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << none << 9;
         QTest::newRow("a key without a code") << int(Qt::Key_Exclam) << none << 255;
     }
 
@@ -73,6 +74,39 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("1234"));
         QTest::keyClick(&edit, Qt::Key_Backspace);
         QCOMPARE(edit.text(), QStringLiteral("123"));
+    }
+
+    // Tab and Shift+Tab are reported once, before they move the focus; a
+    // swallowed Tab leaves the focus where it is.
+    void tabKeys()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new ParamEdit;
+        auto *next = new QLineEdit;
+        layout->addWidget(edit);
+        layout->addWidget(next);
+        int reported = 0;
+        bool swallow = true;
+        connect(edit, &ParamEdit::keyDown, edit, [&](int &key) {
+            if (key == 9)  // not the Shift key that QTest presses first
+                ++reported;
+            if (swallow)
+                key = 0;
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(reported, 2);
+        QVERIFY(edit->hasFocus());
+
+        swallow = false;
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(reported, 3);
+        QVERIFY(next->hasFocus());
     }
 
     // Moving the focus between edits: the old one leaves before the new one is

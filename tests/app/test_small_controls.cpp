@@ -13,21 +13,28 @@ class SmallControlsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Row 0 is the header; row r of the grid is body row r - 1 of the view.
+    // Row 0 is the header row and column 0 the header column; cell (c, r)
+    // of the grid is body cell (r - 1, c - 1) of the view.
     void stringGridRowsAndHeader()
     {
         StringGrid grid;
         grid.setColCount(2);
         grid.setRowCount(1025);
         grid.setCell(0, 0, QStringLiteral("Time"));
+        grid.setCell(1, 0, QStringLiteral("Spike frequency"));
+        grid.setCell(0, 1024, QStringLiteral("1023"));
         grid.setCell(1, 1024, QStringLiteral("30"));
         grid.setCell(2, 1, QStringLiteral("outside"));
         grid.setColWidth(1, 300);
 
         QCOMPARE(grid.rowCount(), 1025);
+        QCOMPARE(grid.colCount(), 2);
         QCOMPARE(grid.model()->rowCount(), 1024);
-        QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
-        QCOMPARE(grid.model()->index(1023, 1).data().toString(), QStringLiteral("30"));
+        QCOMPARE(grid.model()->columnCount(), 1);
+        QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Spike frequency"));
+        QCOMPARE(grid.model()->headerData(1023, Qt::Vertical).toString(), QStringLiteral("1023"));
+        QCOMPARE(grid.model()->index(1023, 0).data().toString(), QStringLiteral("30"));
+        QCOMPARE(grid.cell(0, 0), QStringLiteral("Time"));
         QCOMPARE(grid.cell(1, 1024), QStringLiteral("30"));
         QCOMPARE(grid.cell(2, 1), QString());
         QCOMPARE(grid.colWidth(1), 300);
