@@ -49,6 +49,7 @@ void TTamsellMainForm::attachLayoutHandlers()
     attachExperimentHandlers();
     attachResetHandlers();
     attachStimulusDragHandlers();
+    attachFileCommandHandlers();
 }
 
 void TTamsellMainForm::attachWindowHandlers()

@@ -28,6 +28,7 @@ class TTamsellMainForm;
 namespace sorrelby {
 
 struct Simulation;
+struct SettingsKey;
 class UserDialogs;
 
 class TTamsellMainForm : public QMainWindow {
@@ -153,6 +154,25 @@ private:
     void attachStimulusDragHandlers();
     void OutputImageMouseMove(Qt::MouseButtons shift, int X, int Y);
     void OutputImageMouseUp(Qt::MouseButton button, int X, int Y);
+
+    // Parameter files (FileCommands.cpp), saving the result pictures and the
+    // PSTH bins (ExportCommands.cpp), and copying them to the clipboard
+    // (ClipboardCommands.cpp).
+    void attachFileCommandHandlers();
+    void menuSaveNeuronParametersClick();
+    void menuLoadNeuronParametersClick();
+    QString savedParameterText(const SettingsKey &key) const;
+    void attachExportHandlers();
+    void MenuSaveNeuronReceptiveFieldImageClick();
+    void MenuSaveStimulusImageClick();
+    void MenuSavePSTHimageClick();
+    void savePicture(const QImage &picture);
+    void MenuSavePSTHdataClick();
+    void attachClipboardHandlers();
+    void MenuCopyNeuronFieldImageClick();
+    void MenuCopyStimulusImageClick();
+    void MenuCopyPSTHImageClick();
+    void MenuCopyPSTHDataClick();
 
     Simulation &sim;
     UserDialogs &dialogs;

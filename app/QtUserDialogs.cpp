@@ -35,6 +35,7 @@ void QtUserDialogs::createFileDialogs(QWidget *owner)
     saveDialog->setFileMode(QFileDialog::AnyFile);
     saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
     saveFilterIndex = 1;
+    lastSaveName.clear();
 }
 
 void QtUserDialogs::freeFileDialogs()
@@ -68,6 +69,10 @@ QString QtUserDialogs::saveFileName(const QString &filter, int *filterIndex)
     // selects its first type.
     if (saveFilterIndex >= 1 && saveFilterIndex <= filters.size())
         saveDialog->selectNameFilter(filters.at(saveFilterIndex - 1));
+    // Selecting a type in a save dialog gives the name in the box that
+    // type's extension: the last name goes in afterwards, as it was chosen.
+    if (!lastSaveName.isEmpty())
+        saveDialog->selectFile(lastSaveName);
     if (saveDialog->exec() != QDialog::Accepted || saveDialog->selectedFiles().isEmpty())
         return {};
     saveFilterIndex = int(filters.indexOf(saveDialog->selectedNameFilter())) + 1;
@@ -75,9 +80,8 @@ QString QtUserDialogs::saveFileName(const QString &filter, int *filterIndex)
         saveFilterIndex = 1;
     if (filterIndex)
         *filterIndex = saveFilterIndex;
-    const QString chosen = saveDialog->selectedFiles().constFirst();
-    saveDialog->selectFile(chosen);
-    return chosen;
+    lastSaveName = saveDialog->selectedFiles().constFirst();
+    return lastSaveName;
 }
 
 } // namespace sorrelby

@@ -28,6 +28,7 @@ private:
     QPointer<QFileDialog> openDialog;
     QPointer<QFileDialog> saveDialog;
     int saveFilterIndex = 1;  // counted from 1
+    QString lastSaveName;     // the full path last chosen in the save dialog
 };
 
 } // namespace sorrelby

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev googletest libbenchmark-dev
   fontconfig fonts-dejavu-core locales
-  xvfb xauth
+  xvfb xauth xclip
 )
 
 missing=()

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -337,6 +338,7 @@ private slots:
         QTest::newRow("end left of begin") << 40 << 10 << -1 << -1 << 10 << 40 << true;
         QTest::newRow("equal positions") << 20 << 20 << -1 << -1 << 20 << 20 << false;
         QTest::newRow("bars in order, variables not") << 10 << 40 << 40 << 10 << 40 << 10 << false;
+        QTest::newRow("equal positions, variables apart") << 20 << 20 << 5 << 25 << 5 << 25 << false;
     }
 
     void binRangeOrder()
@@ -420,6 +422,28 @@ private slots:
         for (int row : {1, 100, 1024})
             QCOMPARE(psthTable->cell(1, row), numberText(f.sim.PSTHData[row - 1]));
         QCOMPARE(f.control<OutputImage>("OutputImage")->picture(), f.sim.ExperimentBitmap);
+        verifyIdle(f);
+    }
+
+    // The period edited to 3 in the step at radius 50: the next step builds a
+    // field far narrower than radius 51, and its progress reads 100, not
+    // more (a value the bar would refuse); the sweep then ends.
+    void fieldShrinkingDuringRun()
+    {
+        ExperimentWindow f;
+        TrackBar *bar = f.radiusBar();
+        QMap<int, int> progressAfterStep;
+        QObject::connect(bar, &TrackBar::changed, bar,
+                         [&] { progressAfterStep[bar->position() - 1] = f.progress()->value(); });
+        duringStep(bar, 50, [&] { f.control<ParamEdit>("PeriodEdit")->setText(QStringLiteral("3")); });
+
+        f.run();
+
+        QVERIFY(f.sim.RadiusOfReceptiveField < 51);
+        QCOMPARE(progressAfterStep.value(50), 47);
+        QCOMPARE(progressAfterStep.value(51), 100);
+        QCOMPARE(bar->position(), 52);
+        QCOMPARE(f.progress()->value(), 100);
         verifyIdle(f);
     }
 

@@ -152,6 +152,12 @@ private slots:
         QTest::newRow("distance 0.5: the bar stays at 0, the value stays")
             << QByteArray("[ReceptiveField]\nDistanceToSoma=0.5\n") << "DistanceToSomaEdit" << "0.5"
             << "DistanceToSomaTrackBar" << 0 << 1 << field << "field";
+        QTest::newRow("distance 0: the bar stays at 0, the edit keeps 0")
+            << QByteArray("[ReceptiveField]\nDistanceToSoma=0\n") << "DistanceToSomaEdit" << "0"
+            << "DistanceToSomaTrackBar" << 0 << 1 << field << "field";
+        QTest::newRow("time scale 0.0026: the bar moves to 2 thousandths and takes it to 0.002")
+            << QByteArray("[PSTH]\nTimeScale=0.0026\n") << "TimeScaleEdit" << "0.002" << "TimeScaleTrackBar" << 2
+            << 1 << field << "field";
         QTest::newRow("negative speed becomes 1")
             << QByteArray("[ReceptiveField]\nParameter1=-4\n") << "SpeedEdit" << "1" << "SpeedTrackBar" << 1 << 1
             << field << "field";
@@ -349,7 +355,9 @@ private slots:
     }
 
     // From the window being shown to the caption "Sorrelby": the 100 ms timer
-    // and one run of the chain.
+    // and one run of the chain. Applying the parameters once more runs the
+    // chain once more and gives the same results. (The chain's own time is
+    // measured by the benchmark.)
     void startUpTime()
     {
         WindowFixture f;
@@ -360,15 +368,19 @@ private slots:
         clock.start();
         window.show();
         QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("Sorrelby"), 5000);
-        qInfo("start-up from show to the caption \"Sorrelby\": %lld ms", static_cast<long long>(captionAt));
         QVERIFY(captionAt >= 100);
         QVERIFY(!f.control<QTimer>("Timer1")->isActive());
 
-        QElapsedTimer again;
-        again.start();
+        const std::vector<double> bins = f.sim.PSTHData;
+        const QImage plot = f.sim.PSTHBitmap.copy();
+        StageCounter stages(window);
         window.ApplyParametersAndRecalculate();
-        qInfo("applying the parameters and running the chain once more: %lld ms",
-              static_cast<long long>(again.elapsed()));
+        QCOMPARE(stages.neuron, 1);
+        QCOMPARE(stages.stimulus, 1);
+        QCOMPARE(stages.psth, 1);
+        QCOMPARE(f.sim.PSTHData, bins);
+        QCOMPARE(f.sim.PSTHBitmap, plot);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Sorrelby"));
     }
 };
 

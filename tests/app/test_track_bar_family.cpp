@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/OutputImage.h"
+#include "app/Previews.h"
 #include "app/ParamEdit.h"
 #include "app/TrackBar.h"
 #include "core/NumberText.h"
@@ -14,6 +15,8 @@
 #include <QStyleOptionSlider>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -116,6 +119,10 @@ private slots:
         QCOMPARE(f.sim.ExponentialDecay, 0.07);
         f.control<TrackBar>("TimeScaleTrackBar")->setPosition(1);
         QCOMPARE(f.sim.TimeScale, 0.001);
+        // Thousandths divide by 1000: position 9 gives the double 9 / 1000,
+        // not 9 x 0.001, which differs from it in the last bit.
+        f.control<TrackBar>("TimeScaleTrackBar")->setPosition(9);
+        QCOMPARE(std::bit_cast<quint64>(f.sim.TimeScale), std::bit_cast<quint64>(9 / 1000.0));
         f.control<TrackBar>("RadiusOfStimulusTrackBar")->setPosition(50);
         QCOMPARE(f.sim.RadiusOfStimulus, 50.0);
         f.control<TrackBar>("StimulusYOffsetTrackBar")->setPosition(-7);
@@ -272,12 +279,13 @@ private slots:
         const double inf = std::numeric_limits<double>::infinity();
         QTest::addColumn<double>("radius");
         QTest::addColumn<double>("xOffset");
-        QTest::newRow("NaN offset") << 36.0 << nan;
-        QTest::newRow("NaN radius") << nan << 0.0;
-        QTest::newRow("infinite radius") << inf << 0.0;
-        QTest::newRow("huge radius") << 1e300 << 0.0;
-        QTest::newRow("far away") << 36.0 << -1e12;
-        QTest::newRow("negative radius") << -20.0 << 0.0;
+        QTest::addColumn<int>("changedPixels");  // -1: some, -2: any number
+        QTest::newRow("NaN offset") << 36.0 << nan << 0;
+        QTest::newRow("NaN radius") << nan << 0.0 << 0;
+        QTest::newRow("infinite radius") << inf << 0.0 << 0;
+        QTest::newRow("huge radius") << 1e300 << 0.0 << -2;
+        QTest::newRow("far away") << 36.0 << -1e12 << 0;
+        QTest::newRow("negative radius") << -20.0 << 0.0 << -1;
     }
 
     void previewOfExtremeValues()
@@ -289,7 +297,28 @@ private slots:
         f.sim.RadiusOfStimulus = radius;
         f.sim.StimulusXOffset = xOffset;
         f.control<TrackBar>("StimulusYOffsetTrackBar")->setPosition(0);
-        QCOMPARE(f.control<OutputImage>("OutputImage")->picture().size(), QSize(500, 500));
+        const QImage shown = f.control<OutputImage>("OutputImage")->picture();
+        QCOMPARE(shown.size(), QSize(500, 500));
+        // Outside the box of the disc, and the pen's second pixel around it,
+        // the field picture shows unchanged.
+        const PixelBox box = stimulusPreviewBox(f.sim);
+        int changed = 0;
+        for (int y = 0; y < 500; ++y) {
+            for (int x = 0; x < 500; ++x) {
+                const bool inBox = x >= std::min(box.left, box.right) - 1 && x <= std::max(box.left, box.right) + 1
+                                   && y >= std::min(box.upper, box.lower) - 1
+                                   && y <= std::max(box.upper, box.lower) + 1;
+                if (shown.pixel(x, y) != f.sim.ReceptiveFieldBitmap.pixel(x, y)) {
+                    ++changed;
+                    QVERIFY2(inBox, qPrintable(QStringLiteral("changed outside the box at %1, %2").arg(x).arg(y)));
+                }
+            }
+        }
+        QFETCH(int, changedPixels);
+        if (changedPixels >= 0)
+            QCOMPARE(changed, changedPixels);
+        else if (changedPixels == -1)
+            QVERIFY(changed > 0);
     }
 
     // The markers stand on the columns of the two bins, over a copy of the

@@ -1,6 +1,8 @@
 // The delay sort: its exact order of equal values, and that it sorts.
 
 #include "core/DelaySort.h"
+#include "reference/Differences.h"
+#include "reference/ReferenceSort.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TieCase{std::vector<double>(17, 7.0),
                               {9, 16, 15, 14, 13, 12, 11, 10, 8, 0, 7, 6, 5, 4, 3, 2, 1}},
                       TieCase{std::vector<double>(20, 0.0),
-                              {11, 19, 18, 17, 16, 15, 14, 13, 12, 9, 10, 0, 8, 7, 6, 5, 4, 3, 2, 1}}));
+                              {11, 19, 18, 17, 16, 15, 14, 13, 12, 9, 10, 0, 8, 7, 6, 5, 4, 3, 2, 1}},
+                      // The pivot is the largest value: the upward scan runs
+                      // to the end of the range and stops there.
+                      TieCase{{1, 1, 1, 1, 1, 1, 1, 1, 9, 1, 1, 1, 1, 1, 1, 1, 1},
+                              {16, 1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8}}));
 
 TEST(DelaySort, CountZeroAndOneChangeNothing)
 {
@@ -57,7 +63,7 @@ TEST(DelaySort, CountZeroAndOneChangeNothing)
     EXPECT_EQ(index[0], 42);
 }
 
-TEST(DelaySort, SortsAndKeepsEachValueWithItsIndex)
+TEST(DelaySort, SortsKeepsEachValueWithItsIndexAndOrdersTiesAsTheStraightforwardSort)
 {
     std::mt19937 random(7);
     for (int n : {2, 16, 17, 100, 5000, 250000}) {
@@ -68,7 +74,12 @@ TEST(DelaySort, SortsAndKeepsEachValueWithItsIndex)
             v = pick(random) * 0.25;
         const std::vector<double> before = values;
         std::vector<std::int32_t> index = identity(values.size());
+        std::vector<double> expected = values;
+        std::vector<std::int32_t> expectedIndex = index;
         SortWithIndex(values.data(), n, index.data());
+        // Equal values in the order the straightforward passes leave them.
+        reference::sortWithIndex(expected.data(), n, expectedIndex.data());
+        ASSERT_EQ(reference::arrayDifference(index, expectedIndex), "") << n;
         ASSERT_TRUE(std::is_sorted(values.begin(), values.end())) << n;
         std::vector<std::int32_t> seen = index;
         std::sort(seen.begin(), seen.end());
@@ -81,18 +92,19 @@ TEST(DelaySort, SortsAndKeepsEachValueWithItsIndex)
 TEST(DelaySort, PartitioningStaysInsideItsRange)
 {
     // The pivot of 0..19 is its largest value; a scan that went beyond
-    // position 19 would meet the small values after it.
+    // position 19 would meet the small values after it. The pass leaves the
+    // range as the straightforward pass does and touches nothing after it.
     std::vector<double> values(24, -1.0);
     for (int i = 0; i < 20; ++i)
         values[i] = i == 10 ? 100.0 : double(i % 7);
     std::vector<std::int32_t> index = identity(values.size());
-    std::vector<double> alone(values.begin(), values.begin() + 20);
-    std::vector<std::int32_t> aloneIndex = identity(20);
+    std::vector<double> expected = values;
+    std::vector<std::int32_t> expectedIndex = index;
 
     QuickSortWithIndex(values.data(), 0, 19, index.data());
-    QuickSortWithIndex(alone.data(), 0, 19, aloneIndex.data());
-    EXPECT_EQ(std::vector<double>(values.begin(), values.begin() + 20), alone);
-    EXPECT_EQ(std::vector<std::int32_t>(index.begin(), index.begin() + 20), aloneIndex);
+    reference::quickSortWithIndex(expected.data(), 0, 19, expectedIndex.data());
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(index, expectedIndex);
     for (int i = 20; i < 24; ++i) {
         EXPECT_EQ(values[i], -1.0);
         EXPECT_EQ(index[i], i);

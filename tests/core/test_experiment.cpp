@@ -2,7 +2,9 @@
 #include "core/NumberText.h"
 #include "core/Simulation.h"
 #include "core/Stages.h"
+#include "reference/Differences.h"
 #include "reference/ReferenceExperiment.h"
+#include "reference/ReferencePlots.h"
 #include "support/GuiApplication.h"
 
 #include <gtest/gtest.h>
@@ -40,11 +42,6 @@ const Simulation &defaultSweep()
         return s;
     }();
     return sim;
-}
-
-bool sameBits(const std::vector<double> &a, const std::vector<double> &b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // Where the plot puts the value 0 and how many pixels one unit takes.
@@ -85,6 +82,8 @@ TEST(ExperimentSteps, LoopTestAndProgress)
         {0, 0, false, false, 0},      // 0 / 0 is NaN: progress 0
         {nan, 0, false, false, 0},
         {2.5, 2, false, true, 80},
+        // 97 x 100 / 194 is exactly 50; taken as 97 x (100 / 194) it is not.
+        {194, 97, false, true, 50},
     };
     Simulation sim = makeDefaultSimulation();
     for (const Case &c : cases) {
@@ -177,8 +176,10 @@ TEST(ExperimentSweep, AveragesEqualTheStraightforwardSweepBitForBit)
         const int inverted = production.InvertedStimulus;
         runExperimentSweepHeadless(production, noNotice);
         reference::runExperimentSweep(literal, noNotice);
-        EXPECT_TRUE(sameBits(production.ExperimentData, literal.ExperimentData));
+        EXPECT_EQ(reference::arrayDifference(production.ExperimentData, literal.ExperimentData), "");
         EXPECT_EQ(production.ExperimentIndex, literal.ExperimentIndex);
+        reference::drawExperimentPlot(literal);
+        EXPECT_EQ(reference::pictureDifference(production.ExperimentBitmap, literal.ExperimentBitmap), "");
         EXPECT_EQ(production.RadiusOfStimulus, literal.RadiusOfStimulus);
         EXPECT_EQ(production.StimulusType, stimulusType);
         EXPECT_EQ(production.InvertedStimulus, inverted);

@@ -3,15 +3,18 @@
 // coverage notice, the sorting fallback, and the experiment average.
 
 #include "support/GuiApplication.h"
+#include "reference/Differences.h"
 #include "reference/ReferenceChain.h"
+#include "reference/ReferencePlots.h"
 
-#include "core/DelayOrder.h"
+#include "core/Experiment.h"
 #include "core/NumberText.h"
 #include "core/Simulation.h"
 #include "core/Stages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -124,55 +127,115 @@ const std::vector<ChainCase> &chainCases()
         // 106): an on-phase bin holding every stimulated weight.
         {"switch-off on bin 1",
          [](Simulation &s) { s.TimeScale = 6 * (std::sqrt(106.0 * 106.0 + 18.0 * 18.0) / 11); }},
+        // Bin 63's time equals the switch-off time while the quotient rounds
+        // down to 62: bin 63 is an on-phase bin and its bar is yellow.
+        {"bin time on the switch-off past SignalOffBin", [](Simulation &s) { s.TimeScale = 0.9308869302660165; }},
     };
     return cases;
 }
 
+// The production PSTH stage takes the sums ring by ring where it can and
+// sorts otherwise. A LastOnValue of negative zero is one of the states the
+// ring sums refuse (DelayOrder.h), and it changes no result: every run that
+// computes a bin sets LastOnValue at bin 1 before anything reads it.
+void forceSortingPath(Simulation &sim)
+{
+    sim.LastOnValue = -0.0;
+}
+
+// The experiment plot drawn from data of the case: the histogram's first
+// entries as the means, the case's field radius as the radius.
+void useBinsAsExperimentData(Simulation &sim)
+{
+    std::copy(sim.PSTHData.begin(), sim.PSTHData.end(), sim.ExperimentData.begin());
+    sim.ExperimentData[0] = 0;
+}
+
 class ChainMatchesReference : public ::testing::TestWithParam<std::size_t> {};
 
+// The straightforward chain runs once; the production stages run twice on the
+// same parameters, once as they choose (the ring sums wherever they hold) and
+// once with the sorting path forced, and both are held to it array by array
+// and picture by picture.
 TEST_P(ChainMatchesReference, StageByStage)
 {
+    using reference::arrayDifference;
+    using reference::pictureDifference;
+    using reference::valueDifference;
     test_support::ensureGuiApplication();
     const ChainCase &c = chainCases()[GetParam()];
     SCOPED_TRACE(c.name);
-    Simulation fast = makeDefaultSimulation();
+
     Simulation slow = makeDefaultSimulation();
-    c.setup(fast);
     c.setup(slow);
-    fast.PSTHInProgress = slow.PSTHInProgress = 1;
-
-    buildReceptiveField(fast, neuronTextsOf(fast));
+    forceSortingPath(slow);
+    slow.PSTHInProgress = 1;
     reference::buildReceptiveField(slow, neuronTextsOf(slow));
-    EXPECT_TRUE(sameBits(fast.RadialProfile, slow.RadialProfile));
-    EXPECT_TRUE(sameBits(fast.DendriticDistance, slow.DendriticDistance));
-    EXPECT_TRUE(sameBits(fast.SignalDelay, slow.SignalDelay));
-    EXPECT_TRUE(sameBits(fast.ReceptiveFieldWeight, slow.ReceptiveFieldWeight));
-    EXPECT_TRUE(sameBits(fast.SecondaryWeight, slow.SecondaryWeight));
-    EXPECT_EQ(fast.ScanRadius, slow.ScanRadius);
-    EXPECT_TRUE(sameBits(fast.MaxSignalDelay, slow.MaxSignalDelay));
-    EXPECT_EQ(fast.ReceptiveFieldBitmap, slow.ReceptiveFieldBitmap);
-
-    buildStimulus(fast);
+    const Simulation slowField = slow;
     reference::buildStimulus(slow);
-    EXPECT_TRUE(sameBits(fast.StimulusMap, slow.StimulusMap));
-    EXPECT_EQ(fast.StimulusBitmap, slow.StimulusBitmap);
-
-    Notices fastNotices;
+    const Simulation slowStimulus = slow;
     Notices slowNotices;
-    computePSTH(fast, fastNotices.notice());
     reference::computePSTH(slow, slowNotices.notice());
-    EXPECT_TRUE(sameBits(fast.PSTHData, slow.PSTHData));
-    EXPECT_EQ(fastNotices.messages, slowNotices.messages);
-    EXPECT_TRUE(sameBits(fast.MinSignalDelay, slow.MinSignalDelay));
-    EXPECT_EQ(fast.FirstDelayedIndex, slow.FirstDelayedIndex);
-    EXPECT_TRUE(sameBits(fast.LastOnValue, slow.LastOnValue));
-    EXPECT_EQ(fast.SignalOffBin, slow.SignalOffBin);
-    EXPECT_EQ(fast.PSTHEndBin, slow.PSTHEndBin);
-    EXPECT_EQ(fast.DelaysSorted, 1);
+    reference::drawPSTHPlot(slow);
+    useBinsAsExperimentData(slow);
+    reference::drawExperimentPlot(slow);
 
-    drawPSTHPlot(fast);
-    drawPSTHPlot(slow);
-    EXPECT_EQ(fast.PSTHBitmap, slow.PSTHBitmap);
+    for (const bool sorting : {false, true}) {
+        SCOPED_TRACE(sorting ? "sorting path forced" : "path of the production's choice");
+        Simulation fast = makeDefaultSimulation();
+        c.setup(fast);
+        if (sorting)
+            forceSortingPath(fast);
+        fast.PSTHInProgress = 1;
+        // A run that computes no bin leaves LastOnValue as it found it.
+        const double lastOnExpected = slow.PSTHEndBin >= 2 ? slow.LastOnValue : fast.LastOnValue;
+
+        buildReceptiveField(fast, neuronTextsOf(fast));
+        EXPECT_EQ(arrayDifference(fast.RadialProfile, slowField.RadialProfile), "") << "RadialProfile";
+        EXPECT_EQ(arrayDifference(fast.DendriticDistance, slowField.DendriticDistance), "") << "DendriticDistance";
+        EXPECT_EQ(arrayDifference(fast.SignalDelay, slowField.SignalDelay), "") << "SignalDelay, pixel order";
+        EXPECT_EQ(arrayDifference(fast.ReceptiveFieldWeight, slowField.ReceptiveFieldWeight), "")
+            << "ReceptiveFieldWeight";
+        EXPECT_EQ(arrayDifference(fast.SecondaryWeight, slowField.SecondaryWeight), "") << "SecondaryWeight";
+        EXPECT_EQ(fast.ScanRadius, slowField.ScanRadius);
+        EXPECT_EQ(valueDifference(fast.MaxSignalDelay, slowField.MaxSignalDelay), "") << "MaxSignalDelay";
+        EXPECT_EQ(pictureDifference(fast.ReceptiveFieldBitmap, slowField.ReceptiveFieldBitmap), "")
+            << "ReceptiveFieldBitmap";
+
+        buildStimulus(fast);
+        EXPECT_EQ(arrayDifference(fast.StimulusMap, slowStimulus.StimulusMap), "") << "StimulusMap";
+        EXPECT_EQ(pictureDifference(fast.StimulusBitmap, slowStimulus.StimulusBitmap), "") << "StimulusBitmap";
+
+        Notices fastNotices;
+        computePSTH(fast, fastNotices.notice());
+        EXPECT_EQ(arrayDifference(fast.PSTHData, slow.PSTHData), "") << "PSTHData";
+        EXPECT_EQ(fastNotices.messages, slowNotices.messages);
+        EXPECT_EQ(valueDifference(fast.MinSignalDelay, slow.MinSignalDelay), "") << "MinSignalDelay";
+        EXPECT_EQ(fast.FirstDelayedIndex, slow.FirstDelayedIndex);
+        EXPECT_EQ(valueDifference(fast.LastOnValue, lastOnExpected), "") << "LastOnValue";
+        EXPECT_EQ(fast.SignalOffBin, slow.SignalOffBin);
+        EXPECT_EQ(fast.PSTHEndBin, slow.PSTHEndBin);
+        EXPECT_EQ(fast.DelaysSorted, 1);
+        if (sorting) {
+            // Only the sorting path leaves the delays sorted and the sorted
+            // copies behind; a difference here also means the path was not
+            // taken.
+            EXPECT_EQ(arrayDifference(fast.SignalDelay, slow.SignalDelay), "") << "SignalDelay, sorted";
+            EXPECT_EQ(arrayDifference(fast.SortIndex, slow.SortIndex), "") << "SortIndex";
+            EXPECT_EQ(arrayDifference(fast.SortedWeight, slow.SortedWeight), "") << "SortedWeight";
+            EXPECT_EQ(arrayDifference(fast.SortedSecondaryWeight, slow.SortedSecondaryWeight), "")
+                << "SortedSecondaryWeight";
+            EXPECT_EQ(arrayDifference(fast.SortedStimulus, slow.SortedStimulus), "") << "SortedStimulus";
+        }
+
+        drawPSTHPlot(fast);
+        EXPECT_EQ(pictureDifference(fast.PSTHBitmap, slow.PSTHBitmap), "") << "PSTHBitmap";
+        EXPECT_EQ(fast.PlotLeft, slow.PlotLeft);
+        useBinsAsExperimentData(fast);
+        drawExperimentPlot(fast);
+        EXPECT_EQ(pictureDifference(fast.ExperimentBitmap, slow.ExperimentBitmap), "") << "ExperimentBitmap";
+        EXPECT_EQ(fast.ExperimentStepWidth, slow.ExperimentStepWidth);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChainMatchesReference, ::testing::Range<std::size_t>(0, chainCases().size()),
@@ -252,28 +315,45 @@ Simulation fieldAndStimulus(const std::function<void(Simulation &)> &setup)
     return sim;
 }
 
-TEST(Psth, RingSumsApplyOnlyWhereTheyHold)
+// Fields and arrays on both sides of what the ring sums can take (they hold
+// for the first three): every one gives the straightforward result.
+TEST(Psth, SumsEqualTheStraightforwardScanWhicheverWayTheyAreTaken)
 {
-    DelayOrder order;
-    EXPECT_TRUE(order.prepare(fieldAndStimulus([](Simulation &) {})));
-    EXPECT_TRUE(order.prepare(fieldAndStimulus([](Simulation &s) { s.DistanceToSoma = 18.7; })));
-    EXPECT_TRUE(order.prepare(fieldAndStimulus([](Simulation &s) {
-        s.Period = 15;
-        s.Speed = 22;
-        s.StimulusType = stGrating;
-    })));
-    EXPECT_FALSE(order.prepare(fieldAndStimulus([](Simulation &s) { s.Speed = 0; })));
-    EXPECT_FALSE(order.prepare(fieldAndStimulus([](Simulation &s) { s.Speed = -11; })));
-
-    Simulation halfStimulus = fieldAndStimulus([](Simulation &) {});
-    halfStimulus.StimulusMap[250 * 500 + 220] = 0.5;
-    EXPECT_FALSE(order.prepare(halfStimulus));
-    Simulation unevenRing = fieldAndStimulus([](Simulation &) {});
-    unevenRing.ReceptiveFieldWeight[251 * 500 + 250] *= 1.5;
-    EXPECT_FALSE(order.prepare(unevenRing));
-    Simulation negativeZero = fieldAndStimulus([](Simulation &) {});
-    negativeZero.LastOnValue = -0.0;
-    EXPECT_FALSE(order.prepare(negativeZero));
+    struct Case {
+        const char *name;
+        std::function<void(Simulation &)> parameters;
+        std::function<void(Simulation &)> arrays;
+    };
+    const Case cases[] = {
+        {"defaults", {}, {}},
+        {"fractional distance to soma", [](Simulation &s) { s.DistanceToSoma = 18.7; }, {}},
+        {"wide field, grating",
+         [](Simulation &s) {
+             s.Period = 15;
+             s.Speed = 22;
+             s.StimulusType = stGrating;
+         },
+         {}},
+        {"speed 0", [](Simulation &s) { s.Speed = 0; }, {}},
+        {"negative speed", [](Simulation &s) { s.Speed = -11; }, {}},
+        {"a pixel half stimulated", {}, [](Simulation &s) { s.StimulusMap[250 * 500 + 220] = 0.5; }},
+        {"one pixel of a ring weighted apart", {},
+         [](Simulation &s) { s.ReceptiveFieldWeight[251 * 500 + 250] *= 1.5; }},
+        {"LastOnValue negative zero", {}, [](Simulation &s) { s.LastOnValue = -0.0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation fast = fieldAndStimulus(c.parameters ? c.parameters : [](Simulation &) {});
+        if (c.arrays)
+            c.arrays(fast);
+        Simulation slow = fast;
+        computePSTH(fast, nullptr);
+        reference::computePSTH(slow, nullptr);
+        EXPECT_EQ(reference::arrayDifference(fast.PSTHData, slow.PSTHData), "");
+        EXPECT_EQ(reference::valueDifference(fast.MinSignalDelay, slow.MinSignalDelay), "");
+        EXPECT_EQ(fast.FirstDelayedIndex, slow.FirstDelayedIndex);
+        EXPECT_EQ(reference::valueDifference(fast.LastOnValue, slow.LastOnValue), "");
+    }
 }
 
 // Arrays the ring sums cannot take: the sorting path must still give the
@@ -317,13 +397,25 @@ TEST(Psth, BinCountsOutsideTheIntegerRange)
     EXPECT_EQ(sim.PSTHEndBin, 1024);
     EXPECT_EQ(sim.SignalOffBin, floorToInt(sim.SignalOffTime / 1e-9));
 
-    for (double timeScale : {0.0, -0.3, std::numeric_limits<double>::quiet_NaN(), -1e-12}) {
-        Simulation s = fieldAndStimulus([timeScale](Simulation &x) { x.TimeScale = timeScale; });
+    // SignalOffBin rounds down, not toward zero: it is a settings value and
+    // the range bars' maximum.
+    struct Case {
+        double timeScale;
+        std::int32_t signalOffBin;
+    };
+    for (const Case c : {Case{0.0, 0}, Case{-0.3, -196}, Case{std::numeric_limits<double>::quiet_NaN(), 0}}) {
+        Simulation s = fieldAndStimulus([&](Simulation &x) { x.TimeScale = c.timeScale; });
         computePSTH(s, nullptr);
+        EXPECT_EQ(s.SignalOffBin, c.signalOffBin) << c.timeScale;
         EXPECT_LE(s.PSTHEndBin, 1);
         for (double bin : s.PSTHData)
-            ASSERT_EQ(bin, 30) << timeScale;
+            ASSERT_EQ(bin, 30) << c.timeScale;
     }
+    Simulation tiny = fieldAndStimulus([](Simulation &x) { x.TimeScale = -1e-12; });
+    computePSTH(tiny, nullptr);
+    EXPECT_LE(tiny.PSTHEndBin, 1);
+    for (double bin : tiny.PSTHData)
+        ASSERT_EQ(bin, 30);
 }
 
 struct AverageCase {

@@ -1,6 +1,8 @@
 // The PSTH plot: scale and baseline, bars, curve, markers, axes and labels.
 
 #include "support/GuiApplication.h"
+#include "reference/Differences.h"
+#include "reference/ReferencePlots.h"
 
 #include "core/NumberText.h"
 #include "core/PlotPainting.h"
@@ -159,6 +161,9 @@ TEST(PsthPlot, ScaleTakesEveryBinAndRoundsDown)
     EXPECT_EQ(plotScale(nans, 430, 35).baseline, 460);
 }
 
+// Bins that are not finite or huge, and markers far beyond the picture: the
+// plot is drawn without failing, and exactly as the straightforward drawing
+// puts it.
 TEST(PsthPlot, BinsThatAreNotFiniteDrawWithoutFailing)
 {
     test_support::ensureGuiApplication();
@@ -169,15 +174,18 @@ TEST(PsthPlot, BinsThatAreNotFiniteDrawWithoutFailing)
         {-inf, 1e-300},
         {1e6, 1e6 + 1e-9},
     };
-    for (const auto &values : cases) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
         Simulation sim = makeDefaultSimulation();
         for (int j = 0; j < 1024; ++j)
-            sim.PSTHData[j] = values[j % values.size()];
+            sim.PSTHData[j] = cases[i][j % cases[i].size()];
         sim.SignalOffTime = inf;
         sim.SignalOffBin = std::numeric_limits<int>::max();
         sim.PSTHEndBin = std::numeric_limits<int>::min();
+        Simulation expected = sim;
         drawPSTHPlot(sim);
-        EXPECT_EQ(sim.PSTHBitmap.size(), QSize(500, 500));
+        reference::drawPSTHPlot(expected);
+        EXPECT_EQ(reference::pictureDifference(sim.PSTHBitmap, expected.PSTHBitmap), "");
         EXPECT_EQ(sim.PlotLeft, 35);
     }
 }

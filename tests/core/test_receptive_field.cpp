@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -94,16 +95,20 @@ TEST(ReceptiveField, ColoursFollowTheWeight)
     EXPECT_TRUE(same(fieldColour(std::numeric_limits<double>::quiet_NaN()), {0, 0, 0}));
 }
 
-// Every pixel: the edge ring blue, any other pixel the colour of its weight.
+// Every pixel: the edge ring blue, any other pixel green for a positive
+// weight and red for a negative one, with intensity 2550 x |weight| rounded
+// down and capped at 255; black where the weight is 0 or not a number.
 void expectFieldPicture(const Simulation &sim)
 {
     for (int y = 0; y < 500; ++y) {
         for (int x = 0; x < 500; ++x) {
             const double r = std::sqrt(double((Centre - x) * (Centre - x) + (Centre - y) * (Centre - y)));
-            const Rgb c = std::fabs(r - sim.ScanRadius) <= 1
-                              ? FieldEdgeColour
-                              : fieldColour(sim.ReceptiveFieldWeight[pixelIndex(x, y)]);
-            ASSERT_EQ(sim.ReceptiveFieldBitmap.pixel(x, y), qRgb(c.red, c.green, c.blue)) << x << "," << y;
+            const double w = sim.ReceptiveFieldWeight[pixelIndex(x, y)];
+            const int intensity = std::isnan(w) ? 0 : int(std::floor(255 * std::min(1.0, 10 * std::fabs(w))));
+            QRgb expected = w > 0 ? qRgb(0, intensity, 0) : qRgb(intensity, 0, 0);
+            if (std::fabs(r - sim.ScanRadius) <= 1)
+                expected = qRgb(0, 0, 255);
+            ASSERT_EQ(sim.ReceptiveFieldBitmap.pixel(x, y), expected) << x << "," << y;
         }
     }
 }
@@ -211,6 +216,24 @@ TEST(ReceptiveField, RunningTwiceGivesTheSameResult)
     EXPECT_EQ(sim.ReceptiveFieldWeight, first.ReceptiveFieldWeight);
     EXPECT_EQ(sim.SecondaryWeight, first.SecondaryWeight);
     EXPECT_EQ(sim.ReceptiveFieldBitmap, first.ReceptiveFieldBitmap);
+}
+
+// A narrow field built over a wide one, on the same state, leaves nothing of
+// the wide one behind: arrays and picture equal a fresh build.
+TEST(ReceptiveField, NarrowFieldOverAWideOneEqualsAFreshBuild)
+{
+    for (int engine : {geRawImage, geCanvasPixels}) {
+        SCOPED_TRACE(engine);
+        Simulation sim = builtField(18, 11, 13, engine);
+        buildReceptiveField(sim, {"18", "26", "15"});
+        const Simulation fresh = builtField(18, 26, 15, engine);
+        EXPECT_EQ(sim.ScanRadius, 0);
+        EXPECT_EQ(sim.ReceptiveFieldBitmap, fresh.ReceptiveFieldBitmap);
+        EXPECT_EQ(sim.DendriticDistance, fresh.DendriticDistance);
+        EXPECT_EQ(sim.SignalDelay, fresh.SignalDelay);
+        EXPECT_EQ(sim.ReceptiveFieldWeight, fresh.ReceptiveFieldWeight);
+        expectFieldPicture(sim);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The stimulus stage: disc and grating maps, the rounding of the offsets,
 // inversion, the lightened picture with both pixel writers.
 
+#include "reference/Differences.h"
 #include "reference/ReferenceChain.h"
 
 #include "core/Simulation.h"
@@ -204,19 +205,32 @@ TEST(Stimulus, BothWritersDrawTheSamePicture)
 
 TEST(Stimulus, CentreFarOffTheGridMatchesTheStraightforwardPass)
 {
-    for (double offset : {3e9, -3e9, 1e300, -2147483000.0}) {
-        for (int type : {stCircular, stGrating}) {
-            Simulation fast = withField();
-            fast.StimulusType = type;
-            fast.StimulusXOffset = offset;
-            fast.StimulusYOffset = -offset;
-            fast.StimulusRotationRadians = 0.3;
-            Simulation slow = fast;
-            buildStimulus(fast);
-            reference::buildStimulus(slow);
-            EXPECT_EQ(fast.StimulusMap, slow.StimulusMap) << offset << " " << type;
-            EXPECT_EQ(fast.StimulusBitmap, slow.StimulusBitmap);
-        }
+    struct Case {
+        int type;
+        double radius;
+        double xOffset;
+        double yOffset;
+    };
+    std::vector<Case> cases;
+    for (double offset : {3e9, -3e9, 1e300, -2147483000.0})
+        for (int type : {stCircular, stGrating})
+            cases.push_back({type, 36, offset, -offset});
+    // Bands a few nanopixels wide, fifteen million pixels away: quotients
+    // near 10^16, where every double is a whole and even number.
+    cases.push_back({stGrating, 1.234567e-9, 1.5e7, 30});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " radius " << c.radius << " offset " << c.xOffset);
+        Simulation fast = withField();
+        fast.StimulusType = c.type;
+        fast.RadiusOfStimulus = c.radius;
+        fast.StimulusXOffset = c.xOffset;
+        fast.StimulusYOffset = c.yOffset;
+        fast.StimulusRotationRadians = 0.3;
+        Simulation slow = fast;
+        buildStimulus(fast);
+        reference::buildStimulus(slow);
+        EXPECT_EQ(reference::arrayDifference(fast.StimulusMap, slow.StimulusMap), "");
+        EXPECT_EQ(reference::pictureDifference(fast.StimulusBitmap, slow.StimulusBitmap), "");
     }
 }
 

@@ -1,10 +1,12 @@
 #include "ReferenceChain.h"
 
-#include "core/DelaySort.h"
+#include "reference/ReferencePlots.h"
+#include "reference/ReferenceSort.h"
+
 #include "core/NumberText.h"
-#include "core/StimulusGeometry.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -19,6 +21,13 @@ void setRgb(QImage &picture, int x, int y, int red, int green, int blue)
     pixel[0] = static_cast<uchar>(red);
     pixel[1] = static_cast<uchar>(green);
     pixel[2] = static_cast<uchar>(blue);
+}
+
+// dx * dx + dy * dy for offsets far beyond the grid: the squares and their sum
+// in 64 bits, rounded to a double only at the end.
+double squaredDistance(std::int64_t dx, std::int64_t dy)
+{
+    return double(std::uint64_t(dx * dx) + std::uint64_t(dy * dy));
 }
 
 void clearPsth(Simulation &sim)
@@ -179,7 +188,7 @@ void computePSTH(Simulation &sim, const CoverageNotice &coverageNotice)
     sim.FirstDelayedIndex = 0;
     for (int i = 0; i <= sim.PixelCount - 1; ++i)
         sim.SortIndex[i] = i;
-    SortWithIndex(sim.SignalDelay.data(), sim.PixelCount, sim.SortIndex.data());
+    reference::sortWithIndex(sim.SignalDelay.data(), sim.PixelCount, sim.SortIndex.data());
     for (int i = 0; i <= sim.PixelCount - 1; ++i) {
         const int p = sim.SortIndex[i];
         sim.SortedWeight[i] = sim.ReceptiveFieldWeight[p] * sim.StimulusMap[p];
@@ -252,7 +261,7 @@ void runChain(Simulation &sim, const CoverageNotice &coverageNotice)
     reference::buildStimulus(sim);
     reference::computePSTH(sim, coverageNotice);
     if (sim.DrawPSTH)
-        drawPSTHPlot(sim);
+        reference::drawPSTHPlot(sim);
     else
         reference::storeExperimentAverage(sim);
     sim.PSTHInProgress = 0;

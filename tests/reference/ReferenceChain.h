@@ -29,7 +29,7 @@ void computePSTH(Simulation &sim, const CoverageNotice &coverageNotice);
 void storeExperimentAverage(Simulation &sim);
 
 // The whole chain from the number texts of the variables, PSTHInProgress 1
-// while it runs; then the production plot (DrawPSTH) or the average.
+// while it runs; then the plot (DrawPSTH) or the average.
 void runChain(Simulation &sim, const CoverageNotice &coverageNotice);
 
 } // namespace sorrelby::reference
