@@ -55,8 +55,8 @@ Simulation prepared(Case c, bool shortcuts)
     return sim;
 }
 
-template <typename T>
-bool sameBits(const std::vector<T> &a, const std::vector<T> &b)
+template <typename T, typename Allocator>
+bool sameBits(const std::vector<T, Allocator> &a, const std::vector<T, Allocator> &b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }

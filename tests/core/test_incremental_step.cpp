@@ -28,8 +28,8 @@ namespace {
 
 const CoverageNotice noNotice = [](const QString &) {};
 
-template <typename T>
-std::string arrayDifference(const std::vector<T> &a, const std::vector<T> &b)
+template <typename T, typename Allocator>
+std::string arrayDifference(const std::vector<T, Allocator> &a, const std::vector<T, Allocator> &b)
 {
     if (a.size() != b.size())
         return "length " + std::to_string(a.size()) + " against " + std::to_string(b.size());
