@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/GuardedHandler.h"
 #include "app/UserDialogs.h"
 
 #include <QDebug>
@@ -13,18 +14,19 @@ Application::Application(int &argc, char **argv)
 {
 }
 
+// Handlers catch their own errors (GuardedHandler.h); this catches what
+// escapes anything else.
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    QString failure;
+    const HandlerGuardBoundary boundary;
+    std::exception_ptr failure;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("Unknown error");
+        failure = std::current_exception();
     }
     // The box runs its own event loop: show it once the exception is done with.
-    report(failure);
+    report(failureMessage(failure));
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The application object: an exception that escapes an event handler is shown
-// in the error box and the event loop goes on.
+// in the error box and the event loop goes on. Handlers connected to signals
+// are guarded themselves (GuardedHandler.h); this is the last resort.
 
 #include <QApplication>
 

@@ -14,10 +14,10 @@ namespace sorrelby {
 void TTamsellMainForm::attachClipboardHandlers()
 {
     connect(ui->MenuCopyNeuronFieldImage, &QAction::triggered, this,
-            &TTamsellMainForm::MenuCopyNeuronFieldImageClick);
-    connect(ui->MenuCopyStimulusImage, &QAction::triggered, this, &TTamsellMainForm::MenuCopyStimulusImageClick);
-    connect(ui->MenuCopyPSTHImage, &QAction::triggered, this, &TTamsellMainForm::MenuCopyPSTHImageClick);
-    connect(ui->MenuCopyPSTHData, &QAction::triggered, this, &TTamsellMainForm::MenuCopyPSTHDataClick);
+            guarded(&TTamsellMainForm::MenuCopyNeuronFieldImageClick));
+    connect(ui->MenuCopyStimulusImage, &QAction::triggered, this, guarded(&TTamsellMainForm::MenuCopyStimulusImageClick));
+    connect(ui->MenuCopyPSTHImage, &QAction::triggered, this, guarded(&TTamsellMainForm::MenuCopyPSTHImageClick));
+    connect(ui->MenuCopyPSTHData, &QAction::triggered, this, guarded(&TTamsellMainForm::MenuCopyPSTHDataClick));
 }
 
 void TTamsellMainForm::MenuCopyNeuronFieldImageClick()

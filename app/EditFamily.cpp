@@ -77,9 +77,10 @@ void TTamsellMainForm::attachEditHandlers()
     rememberedValues.assign(parameters.size(), 0.0);
     for (std::size_t row = 0; row < parameters.size(); ++row) {
         ParamEdit *edit = parameters[row].edit;
-        connect(edit, &ParamEdit::entered, this, [this, row] { parameterEditEnter(row); });
-        connect(edit, &ParamEdit::left, this, [this, row] { parameterEditExit(row); });
-        connect(edit, &ParamEdit::keyDown, this, [this, row](int &key) { parameterEditKeyDown(row, key); });
+        connect(edit, &ParamEdit::entered, this, guarded([this, row] { parameterEditEnter(row); }));
+        connect(edit, &ParamEdit::left, this, guarded([this, row] { parameterEditExit(row); }));
+        connect(edit, &ParamEdit::keyDown, this,
+                guarded([this, row](int &key) { parameterEditKeyDown(row, key); }));
     }
 }
 

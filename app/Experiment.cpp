@@ -105,9 +105,9 @@ void setProgressForNextPaint(QProgressBar *bar, int value)
 void TTamsellMainForm::attachExperimentHandlers()
 {
     connect(ui->CircularStimulusOfVariableRadiusExperimentButton, &QPushButton::clicked, this,
-            &TTamsellMainForm::CircularStimulusOfVariableRadiusExperimentButtonClick);
+            guarded(&TTamsellMainForm::CircularStimulusOfVariableRadiusExperimentButtonClick));
     connect(ui->StopCircularStimulusOfVariableRadiusExperimentButton, &QPushButton::clicked, this,
-            &TTamsellMainForm::StopCircularStimulusOfVariableRadiusExperimentButtonClick);
+            guarded(&TTamsellMainForm::StopCircularStimulusOfVariableRadiusExperimentButtonClick));
 }
 
 // A close that came during the run was put off until now, when nothing of the

@@ -16,10 +16,10 @@ namespace sorrelby {
 void TTamsellMainForm::attachExportHandlers()
 {
     connect(ui->MenuSaveNeuronReceptiveFieldImage, &QAction::triggered, this,
-            &TTamsellMainForm::MenuSaveNeuronReceptiveFieldImageClick);
-    connect(ui->MenuSaveStimulusImage, &QAction::triggered, this, &TTamsellMainForm::MenuSaveStimulusImageClick);
-    connect(ui->MenuSavePSTHimage, &QAction::triggered, this, &TTamsellMainForm::MenuSavePSTHimageClick);
-    connect(ui->MenuSavePSTHdata, &QAction::triggered, this, &TTamsellMainForm::MenuSavePSTHdataClick);
+            guarded(&TTamsellMainForm::MenuSaveNeuronReceptiveFieldImageClick));
+    connect(ui->MenuSaveStimulusImage, &QAction::triggered, this, guarded(&TTamsellMainForm::MenuSaveStimulusImageClick));
+    connect(ui->MenuSavePSTHimage, &QAction::triggered, this, guarded(&TTamsellMainForm::MenuSavePSTHimageClick));
+    connect(ui->MenuSavePSTHdata, &QAction::triggered, this, guarded(&TTamsellMainForm::MenuSavePSTHdataClick));
 }
 
 void TTamsellMainForm::MenuSaveNeuronReceptiveFieldImageClick()

@@ -43,9 +43,9 @@ private:
 void TTamsellMainForm::attachFileCommandHandlers()
 {
     connect(ui->menuSaveNeuronParameters, &QAction::triggered, this,
-            &TTamsellMainForm::menuSaveNeuronParametersClick);
+            guarded(&TTamsellMainForm::menuSaveNeuronParametersClick));
     connect(ui->menuLoadNeuronParameters, &QAction::triggered, this,
-            &TTamsellMainForm::menuLoadNeuronParametersClick);
+            guarded(&TTamsellMainForm::menuLoadNeuronParametersClick));
     attachExportHandlers();
     attachClipboardHandlers();
 }

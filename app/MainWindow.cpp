@@ -54,8 +54,8 @@ void TTamsellMainForm::attachLayoutHandlers()
 
 void TTamsellMainForm::attachWindowHandlers()
 {
-    connect(ui->MenuAbout, &QAction::triggered, this, &TTamsellMainForm::MenuAboutClick);
-    connect(ui->menuExit, &QAction::triggered, this, &TTamsellMainForm::menuExitClick);
+    connect(ui->MenuAbout, &QAction::triggered, this, guarded(&TTamsellMainForm::MenuAboutClick));
+    connect(ui->menuExit, &QAction::triggered, this, guarded(&TTamsellMainForm::menuExitClick));
 }
 
 // Client area 1035 x 644 below the menu bar, centred on the desktop, the

@@ -8,6 +8,7 @@
 // that every handler is in place before FormCreate runs.
 
 #include "app/DetachableHandler.h"
+#include "app/GuardedHandler.h"
 #include "app/ParameterFamily.h"
 #include "app/StimulusDrag.h"
 
@@ -77,6 +78,16 @@ protected:
 
 private:
     void attachLayoutHandlers();
+    // Every handler is connected through guarded() (GuardedHandler.h): a
+    // member function of the window or a lambda.
+    template <typename Handler>
+    auto guarded(Handler handler)
+    {
+        if constexpr (std::is_member_function_pointer_v<Handler>)
+            return guardedHandler(dialogs, this, handler);
+        else
+            return guardedHandler(dialogs, std::move(handler));
+    }
 
     // Creation, resize, About, Exit and close (MainWindow.cpp).
     void attachWindowHandlers();

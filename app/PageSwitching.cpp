@@ -43,24 +43,24 @@ void TTamsellMainForm::attachPageHandlers()
 {
     SavedPageChangeHandler = DetachableHandler([this] {
         return connect(ui->NeuronPageControl, &QTabWidget::currentChanged, this,
-                       [this](int) { NeuronPageControlChange(); });
+                       guarded([this](int) { NeuronPageControlChange(); }));
     });
     SavedCircularClickHandler = DetachableHandler([this] {
-        return connect(ui->CircularStimulusRadioButton, &QRadioButton::toggled, this, [this](bool checked) {
+        return connect(ui->CircularStimulusRadioButton, &QRadioButton::toggled, this, guarded([this](bool checked) {
             if (checked)
                 CircularStimulusRadioButtonClick();
-        });
+        }));
     });
     SavedGratingClickHandler = DetachableHandler([this] {
-        return connect(ui->GratingStimulusRadioButton, &QRadioButton::toggled, this, [this](bool checked) {
+        return connect(ui->GratingStimulusRadioButton, &QRadioButton::toggled, this, guarded([this](bool checked) {
             if (checked)
                 GratingStimulusRadioButtonClick();
-        });
+        }));
     });
     SavedPageChangeHandler.attach();
     SavedCircularClickHandler.attach();
     SavedGratingClickHandler.attach();
-    connect(ui->InvertedStimulusCheckBox, &QCheckBox::toggled, this, [this] { InvertedStimulusCheckBoxClick(); });
+    connect(ui->InvertedStimulusCheckBox, &QCheckBox::toggled, this, guarded([this] { InvertedStimulusCheckBoxClick(); }));
 }
 
 // The page number is set before a stage runs, so that the stage shows the

@@ -6,6 +6,8 @@
 
 #include "app/MainWindow.h"
 
+#include "app/GuardedHandler.h"
+
 #include "app/ParamEdit.h"
 #include "app/ParameterFamily.h"
 #include "app/TrackBar.h"
@@ -65,11 +67,11 @@ void writePositions(const ParameterFamily &family, const Simulation &sim, std::i
 
 void TTamsellMainForm::attachResetHandlers()
 {
-    connect(ui->ResetNeuronButton, &QPushButton::clicked, this, &TTamsellMainForm::ResetNeuronButtonClick);
-    connect(ui->ResetStimulusButton, &QPushButton::clicked, this, &TTamsellMainForm::ResetStimulusButtonClick);
-    connect(ui->ResetPSTHButton, &QPushButton::clicked, this, &TTamsellMainForm::ResetPSTHButtonClick);
+    connect(ui->ResetNeuronButton, &QPushButton::clicked, this, guarded(&TTamsellMainForm::ResetNeuronButtonClick));
+    connect(ui->ResetStimulusButton, &QPushButton::clicked, this, guarded(&TTamsellMainForm::ResetStimulusButtonClick));
+    connect(ui->ResetPSTHButton, &QPushButton::clicked, this, guarded(&TTamsellMainForm::ResetPSTHButtonClick));
     connect(ui->ResetCircularExperimentButton, &QPushButton::clicked, this,
-            &TTamsellMainForm::ResetCircularExperimentButtonClick);
+            guarded(&TTamsellMainForm::ResetCircularExperimentButtonClick));
 }
 
 // The field's radius bar ends at the radius of the last build, so it may
@@ -108,8 +110,8 @@ void TTamsellMainForm::ResetStimulusButtonClick()
     sim.InvertedStimulus = sim.DefaultInvertedStimulus;
 
     setRotationControlsVisible(false);
-    ui->CircularStimulusRadioButton->setChecked(true);
-    ui->InvertedStimulusCheckBox->setChecked(sim.InvertedStimulus != 0);
+    setCheckedFromCode(*ui->CircularStimulusRadioButton, true);
+    setCheckedFromCode(*ui->InvertedStimulusCheckBox, sim.InvertedStimulus != 0);
 
     writeEditTexts(parameters, sim, {"RadiusOfStimulus", "StimulusXOffset", "StimulusYOffset"});
     writePositions(parameters, sim,

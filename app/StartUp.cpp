@@ -4,6 +4,8 @@
 
 #include "app/MainWindow.h"
 
+#include "app/GuardedHandler.h"
+
 #include "app/OutputImage.h"
 #include "app/ParamEdit.h"
 #include "app/TrackBar.h"
@@ -24,7 +26,7 @@ namespace sorrelby {
 
 void TTamsellMainForm::attachStartUpHandlers()
 {
-    connect(Timer1, &QTimer::timeout, this, &TTamsellMainForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, guarded(&TTamsellMainForm::Timer1Timer));
 }
 
 void TTamsellMainForm::showEvent(QShowEvent *event)
@@ -107,12 +109,12 @@ void TTamsellMainForm::ApplyParametersAndRecalculate()
         sim.StimulusType = stCircular;
     if (sim.StimulusType == stCircular) {
         setRotationControlsVisible(false);
-        ui->CircularStimulusRadioButton->setChecked(true);
+        setCheckedFromCode(*ui->CircularStimulusRadioButton, true);
     } else {
         setRotationControlsVisible(true);
-        ui->GratingStimulusRadioButton->setChecked(true);
+        setCheckedFromCode(*ui->GratingStimulusRadioButton, true);
     }
-    ui->InvertedStimulusCheckBox->setChecked(sim.InvertedStimulus != 0);
+    setCheckedFromCode(*ui->InvertedStimulusCheckBox, sim.InvertedStimulus != 0);
 
     ui->RadiusOfStimulusTrackBar->setPosition(floorToInt(sim.RadiusOfStimulus));
     ui->StimulusXOffsetTrackBar->setPosition(floorToInt(sim.StimulusXOffset));

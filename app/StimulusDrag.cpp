@@ -65,8 +65,8 @@ Qt::CursorShape rimCursor(std::int64_t dx, std::int64_t dy)
 
 void TTamsellMainForm::attachStimulusDragHandlers()
 {
-    connect(ui->OutputImage, &OutputImage::mouseMoved, this, &TTamsellMainForm::OutputImageMouseMove);
-    connect(ui->OutputImage, &OutputImage::mouseReleased, this, &TTamsellMainForm::OutputImageMouseUp);
+    connect(ui->OutputImage, &OutputImage::mouseMoved, this, guarded(&TTamsellMainForm::OutputImageMouseMove));
+    connect(ui->OutputImage, &OutputImage::mouseReleased, this, guarded(&TTamsellMainForm::OutputImageMouseUp));
 }
 
 // Only on the Stimulus page: chooses the mode from the zone under the pointer

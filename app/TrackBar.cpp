@@ -1,5 +1,7 @@
 #include "app/TrackBar.h"
 
+#include "app/GuardedHandler.h"
+
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -14,9 +16,12 @@ TrackBar::TrackBar(QWidget *parent)
     connect(this, &QSlider::valueChanged, this, &TrackBar::changed);
 }
 
+// A change handler that fails abandons the code that moved the bar, as if the
+// handler had been called directly.
 void TrackBar::setPosition(int position)
 {
     setValue(position);
+    throwIfHandlerFailed();
 }
 
 // QSlider announces the clamp of a range change as a value change; the

@@ -4,6 +4,8 @@
 // - setPosition clamps into min..max and emits changed() exactly once,
 //   synchronously, only when the position really changes; so do the user's
 //   drags, keys and wheel turns;
+// - an error of a guarded changed() handler run by setPosition is thrown on
+//   by setPosition (GuardedHandler.h);
 // - setMin / setMax / setFrequency clamp the position without a signal;
 // - mouseUp() comes once for every release of a mouse button that was pressed
 //   on the bar, after the last changed() of that drag, moved or not.

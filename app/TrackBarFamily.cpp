@@ -20,11 +20,11 @@ void TTamsellMainForm::attachTrackBarHandlers()
     parameters = makeParameterFamily(*ui);
     for (const ParameterMember &member : parameters) {
         // Each connection keeps its own copy of the row.
-        connect(member.bar, &TrackBar::changed, this, [this, member] { trackBarChanged(member); });
+        connect(member.bar, &TrackBar::changed, this, guarded([this, member] { trackBarChanged(member); }));
         if (member.releaseStage != Stage::None)
-            connect(member.bar, &TrackBar::mouseUp, this, [this, member] { trackBarReleased(member); });
+            connect(member.bar, &TrackBar::mouseUp, this, guarded([this, member] { trackBarReleased(member); }));
     }
-    connect(ui->DistanceToSomaEdit, &QLineEdit::textChanged, this, &TTamsellMainForm::DistanceToSomaEditChange);
+    connect(ui->DistanceToSomaEdit, &QLineEdit::textChanged, this, guarded(&TTamsellMainForm::DistanceToSomaEditChange));
 }
 
 // Value, edit text, further effect; no stage runs and no stage flag changes.

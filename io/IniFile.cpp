@@ -3,29 +3,168 @@
 #include "core/NumberText.h"
 #include "io/FileError.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <utility>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorrelby {
 
 namespace {
 
-// Removes leading and trailing characters 0..32: blanks, tabs, the CR of a
-// CRLF line end, NUL bytes and other control characters.
-QStringView stripped(QStringView text)
+constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
+
+bool isBlank(char c)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.sliced(begin, end - begin);
+    return static_cast<unsigned char>(c) <= 32;
 }
+
+// Removes leading and trailing bytes 0..32: blanks, tabs, the CR of a CRLF
+// line end, NUL bytes and other control characters.
+QByteArrayView stripped(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool startsWithByteOrderMark(const char *text, qsizetype size)
+{
+    return size >= 3 && text[0] == ByteOrderMark[0] && text[1] == ByteOrderMark[1] && text[2] == ByteOrderMark[2];
+}
+
+// Where a line's text starts: a whole line also loses the byte-order marks at
+// its start, wherever the line stands, so that a line reads the same when a
+// rewrite moves it to the start of the file.
+qsizetype leadingBlanks(const char *text, qsizetype size)
+{
+    qsizetype at = 0;
+    for (;;) {
+        if (at < size && isBlank(text[at]))
+            ++at;
+        else if (startsWithByteOrderMark(text + at, size - at))
+            at += ByteOrderMark.size();
+        else
+            return at;
+    }
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+struct IniLine {
+    enum Kind { Section, Key, Other };
+    Kind kind = Other;
+    QByteArrayView text;   // the stripped line
+    QByteArrayView name;   // a section's name or a key
+    QByteArrayView value;  // a key's value as written, quotes included
+};
+
+// Walks the lines of the content, skipping empty ones. end() is the offset
+// just past the last line returned (its line feed included).
+class LineScanner {
+public:
+    LineScanner(QByteArrayView bytes, qsizetype from = 0, qsizetype to = -1)
+        : bytes(to < 0 ? bytes : bytes.first(to))
+        , position(from)
+    {
+    }
+
+    // The offset where the next line starts, and where the last line returned
+    // started.
+    qsizetype offset() const { return position; }
+    qsizetype lineStart() const { return lastLineStart; }
+
+    // The next line that is not empty. With `firstByte`, a lookup's quick
+    // filter, lines whose text starts with another ASCII byte (in lower case)
+    // are passed over too.
+    bool next(IniLine &line, char firstByte = '\0')
+    {
+        while (position < bytes.size()) {
+            const char *start = bytes.data() + position;
+            const auto *feed = static_cast<const char *>(std::memchr(start, '\n', bytes.size() - position));
+            const qsizetype length = feed ? feed - start : bytes.size() - position;
+            position += length + (feed ? 1 : 0);
+            const qsizetype lead = leadingBlanks(start, length);
+            if (lead == length)
+                continue;
+            const char first = asciiLower(start[lead]);
+            if (firstByte != '\0' && first != firstByte && static_cast<unsigned char>(first) < 0x80)
+                continue;
+            line = classify(stripped(QByteArrayView(start + lead, length - lead)));
+            lastLineStart = start - bytes.data();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static IniLine classify(QByteArrayView text)
+    {
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+            return {IniLine::Section, text, text.sliced(1, text.size() - 2), {}};
+        if (text.front() != ';') {
+            const auto *equals = static_cast<const char *>(std::memchr(text.data(), '=', text.size()));
+            if (equals) {
+                const qsizetype at = equals - text.data();
+                return {IniLine::Key, text, stripped(text.first(at)), stripped(text.sliced(at + 1))};
+            }
+        }
+        return {IniLine::Other, text, {}, {}};
+    }
+
+    QByteArrayView bytes;
+    qsizetype position;
+    qsizetype lastLineStart = 0;
+};
+
+bool isAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Compares names from the file with one name, without regard to letter case.
+// ASCII names, the common case, are compared byte by byte; others as text.
+class NameMatcher {
+public:
+    explicit NameMatcher(const QString &wanted)
+        : wanted(wanted)
+        , wantedAscii(wanted.toUtf8())
+        , asciiOnly(isAscii(wantedAscii))
+    {
+    }
+
+    // For LineScanner::next: the lower-case first byte of an ASCII name.
+    char firstByte() const { return asciiOnly && !wantedAscii.isEmpty() ? asciiLower(wantedAscii[0]) : '\0'; }
+
+    bool matches(QByteArrayView name) const
+    {
+        if (asciiOnly && isAscii(name)) {
+            return name.size() == wantedAscii.size()
+                && std::equal(name.begin(), name.end(), wantedAscii.begin(),
+                              [](char a, char b) { return asciiLower(a) == asciiLower(b); });
+        }
+        return QString::fromUtf8(name).compare(wanted, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    QString wanted;
+    QByteArray wantedAscii;
+    bool asciiOnly;
+};
 
 QString unquoted(const QString &value)
 {
@@ -35,9 +174,60 @@ QString unquoted(const QString &value)
     return value;
 }
 
-bool sameName(const QString &a, const QString &b)
+FileError openError(const QString &path, const QString &reason)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return FileError(QStringLiteral("Unable to open file \"%1\": %2").arg(path, reason));
+}
+
+// The bytes of a regular file of at most `limit` bytes; false when there is no
+// file. Opening does not wait: a named pipe without a writer would block an
+// ordinary open for ever, and a device could be read for ever.
+bool readRegularFile(const QString &path, qint64 limit, QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        throw openError(path, qt_error_string(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw openError(path, qt_error_string(errno));
+    if (S_ISDIR(info.st_mode))
+        throw openError(path, QStringLiteral("file to open is a directory"));
+    if (!S_ISREG(info.st_mode))
+        throw openError(path, QStringLiteral("not a regular file"));
+    const QString tooLarge = QStringLiteral("larger than %1 MiB").arg(limit / (1024 * 1024));
+    if (info.st_size > limit)
+        throw openError(path, tooLarge);
+
+    // The size may change while the file is read: read up to one byte past
+    // the limit to see whether it has grown beyond it.
+    bytes = QByteArray(qsizetype(info.st_size) + 1, Qt::Uninitialized);  // exactly, not rounded up
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > limit)
+                throw openError(path, tooLarge);
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, limit + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(QStringLiteral("Unable to read file \"%1\": %2").arg(path, qt_error_string(errno)));
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return true;
 }
 
 } // namespace
@@ -45,92 +235,75 @@ bool sameName(const QString &a, const QString &b)
 IniFile::IniFile(const QString &path)
     : filePath(path)
 {
-    if (!QFileInfo::exists(filePath))
-        return;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Unable to open file \"%1\": %2").arg(filePath, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Unable to read file \"%1\": %2").arg(filePath, file.errorString()));
-    // fromUtf8 drops a byte-order mark at the start, so a first section line
-    // behind one is still recognised; invalid bytes become U+FFFD.
-    parse(QString::fromUtf8(bytes));
+    readRegularFile(filePath, MaximumFileSize, content);
 }
 
-void IniFile::parse(const QString &content)
+// The first section of that name: its lines end where the next section
+// starts.
+const IniFile::SectionPlace &IniFile::findSection(const QString &name) const
 {
-    const QStringView text(content);
-    qsizetype position = 0;
-    while (position < text.size()) {
-        qsizetype end = text.indexOf(u'\n', position);
-        if (end < 0)
-            end = text.size();
-        const QStringView line = stripped(text.sliced(position, end - position));
-        position = end + 1;
-        if (line.isEmpty())
-            continue;
-
-        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-            sections.push_back({line.sliced(1, line.size() - 2).toString(), {}});
-            continue;
+    for (const SectionPlace &place : sectionPlaces) {
+        if (place.name == name)
+            return place;
+    }
+    SectionPlace place{name};
+    const NameMatcher matcher(name);
+    LineScanner scanner(content);
+    IniLine line;
+    while (scanner.next(line, '[')) {
+        if (line.kind == IniLine::Section) {
+            if (place.found) {
+                place.bodyEnd = scanner.lineStart();
+                break;
+            }
+            if (matcher.matches(line.name)) {
+                place.found = true;
+                place.bodyBegin = scanner.offset();
+                place.bodyEnd = content.size();
+            }
         }
-        std::vector<Line> &target = sections.empty() ? preamble : sections.back().lines;
-        const qsizetype equals = line.front() == u';' ? -1 : line.indexOf(u'=');
-        if (equals >= 0)
-            target.push_back({true, stripped(line.first(equals)).toString(),
-                              stripped(line.sliced(equals + 1)).toString()});
-        else
-            target.push_back({false, {}, line.toString()});
     }
+    sectionPlaces.push_back(place);
+    return sectionPlaces.back();
 }
 
-const IniFile::Section *IniFile::findSection(const QString &name) const
+bool IniFile::findValue(const QString &sectionName, const QString &key, QString *value) const
 {
-    for (const Section &section : sections) {
-        if (sameName(section.name, name))
-            return &section;
+    const SectionPlace &section = findSection(sectionName);
+    if (!section.found)
+        return false;
+    const NameMatcher matcher(key);
+    LineScanner scanner(content, section.bodyBegin, section.bodyEnd);
+    IniLine line;
+    while (scanner.next(line, matcher.firstByte())) {
+        if (line.kind == IniLine::Key && matcher.matches(line.name)) {
+            *value = QString::fromUtf8(line.value);
+            return true;
+        }
     }
-    return nullptr;
-}
-
-IniFile::Section *IniFile::findSection(const QString &name)
-{
-    return const_cast<Section *>(std::as_const(*this).findSection(name));
-}
-
-const QString *IniFile::findValue(const QString &sectionName, const QString &key) const
-{
-    const Section *section = findSection(sectionName);
-    if (!section)
-        return nullptr;
-    for (const Line &line : section->lines) {
-        if (line.isKey && sameName(line.key, key))
-            return &line.text;
-    }
-    return nullptr;
+    return false;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &fallback) const
 {
-    const QString *value = findValue(section, key);
-    return value ? unquoted(*value) : fallback;
+    QString value;
+    return findValue(section, key, &value) ? unquoted(value) : fallback;
 }
 
 std::int32_t IniFile::readInteger(const QString &section, const QString &key, std::int32_t fallback) const
 {
-    const QString *value = findValue(section, key);
-    if (!value)
+    QString value;
+    if (!findValue(section, key, &value))
         return fallback;
-    return tryReadInteger(unquoted(*value)).value_or(fallback);
+    return tryReadInteger(unquoted(value)).value_or(fallback);
 }
 
 double IniFile::readFloat(const QString &section, const QString &key, double fallback) const
 {
-    const QString *value = findValue(section, key);
-    if (!value)
+    QString value;
+    if (!findValue(section, key, &value))
         return fallback;
-    return tryReadNumber(unquoted(*value)).value_or(fallback);
+    return tryReadNumber(unquoted(value)).value_or(fallback);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, std::int32_t value)
@@ -143,73 +316,89 @@ void IniFile::writeFloat(const QString &section, const QString &key, double valu
     writeValue(section, key, numberText(value));
 }
 
-// Changes the one line in memory, then saves; a failed save undoes the change
-// so that the object keeps matching the file.
-void IniFile::writeValue(const QString &sectionName, const QString &key, const QString &valueText)
+// The object takes the new content only once the file holds it, so that a
+// failed write leaves the object matching the file.
+void IniFile::writeValue(const QString &section, const QString &key, const QString &valueText)
 {
-    Section *section = findSection(sectionName);
-    if (!section) {
-        sections.push_back({sectionName, {{true, key, valueText}}});
-        try {
-            save();
-        } catch (...) {
-            sections.pop_back();
-            throw;
-        }
-        return;
-    }
-    for (Line &line : section->lines) {
-        if (line.isKey && sameName(line.key, key)) {
-            QString previous = std::exchange(line.text, valueText);
-            try {
-                save();
-            } catch (...) {
-                line.text = std::move(previous);
-                throw;
-            }
-            return;
-        }
-    }
-    section->lines.push_back({true, key, valueText});
-    try {
-        save();
-    } catch (...) {
-        section->lines.pop_back();
-        throw;
-    }
+    QByteArray bytes = rewritten(section, key, valueText.toUtf8());
+    save(bytes);
+    content = std::move(bytes);
+    sectionPlaces.clear();
 }
 
-QByteArray IniFile::serialized() const
+// The content in the written layout with the one key set: its line replaced in
+// the first section of that name, or appended to that section, or a new
+// section appended to the file.
+QByteArray IniFile::rewritten(const QString &sectionName, const QString &key, const QByteArray &valueText) const
 {
-    QString text;
-    const auto append = [&text](const Line &line) {
-        if (line.isKey) {
-            text += line.key;
-            text += u'=';
-        }
-        text += line.text;
-        text += u'\n';
+    QByteArray out;
+    out.reserve(content.size() + sectionName.size() + key.size() + valueText.size() + 8);
+    const QByteArray keyBytes = key.toUtf8();
+    const auto appendKeyLine = [&](QByteArrayView name, QByteArrayView value) {
+        out.append(name).append('=').append(value).append('\n');
     };
-    for (const Line &line : preamble)
-        append(line);
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (i > 0)
-            text += u'\n';
-        text += u'[';
-        text += sections[i].name;
-        text += QStringLiteral("]\n");
-        for (const Line &line : sections[i].lines)
-            append(line);
+
+    const NameMatcher sectionMatcher(sectionName);
+    const NameMatcher keyMatcher(key);
+    bool sectionSeen = false;     // some section line was written
+    bool inTarget = false;        // within the first section of that name
+    bool targetFound = false;
+    bool keyWritten = false;
+    const auto leaveSection = [&] {
+        if (inTarget && !keyWritten) {
+            appendKeyLine(keyBytes, valueText);
+            keyWritten = true;
+        }
+        inTarget = false;
+    };
+
+    LineScanner scanner(content);
+    IniLine line;
+    while (scanner.next(line)) {
+        switch (line.kind) {
+        case IniLine::Section:
+            leaveSection();
+            if (sectionSeen)
+                out.append('\n');
+            sectionSeen = true;
+            if (!targetFound && sectionMatcher.matches(line.name)) {
+                targetFound = true;
+                inTarget = true;
+            }
+            out.append('[').append(line.name).append("]\n");
+            break;
+        case IniLine::Key:
+            if (inTarget && !keyWritten && keyMatcher.matches(line.name)) {
+                appendKeyLine(line.name, valueText);
+                keyWritten = true;
+            } else {
+                appendKeyLine(line.name, line.value);
+            }
+            break;
+        case IniLine::Other:
+            out.append(line.text).append('\n');
+            break;
+        }
     }
-    return text.toUtf8();
+    leaveSection();
+    if (!targetFound) {
+        if (sectionSeen)
+            out.append('\n');
+        out.append('[').append(sectionName.toUtf8()).append("]\n");
+        appendKeyLine(keyBytes, valueText);
+    }
+    return out;
 }
 
 // The new content goes to a temporary file that replaces the old one only when
 // it is complete, so a crash or a full disk never leaves a truncated file; the
-// replacement keeps the old file's permissions. A read-only file must still
-// refuse the write: an existing file is first opened for appending (which
-// changes nothing), so the error carries the system's reason.
-void IniFile::save() const
+// replacement keeps the old file's permissions. Where no temporary file can be
+// created beside it (a folder the user may not write to holding a file that
+// is the user's), the file is written in place instead. A read-only file must
+// still refuse the write: an existing file is first opened for appending
+// (which changes nothing, and does not wait on a named pipe), so the error
+// carries the system's reason.
+void IniFile::save(const QByteArray &bytes) const
 {
     const QFileInfo info(filePath);
     const QString directory = info.absolutePath();
@@ -220,15 +409,17 @@ void IniFile::save() const
         return FileError(QStringLiteral("Unable to create file \"%1\": %2").arg(filePath, reason));
     };
     if (info.exists()) {
-        QFile existing(filePath);
-        if (!existing.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw createError(existing.errorString());
+        const int fd = ::open(QFile::encodeName(filePath).constData(),
+                              O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            throw createError(qt_error_string(errno));
+        ::close(fd);
     }
 
     QSaveFile file(filePath);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         throw createError(file.errorString());
-    const QByteArray bytes = serialized();
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw FileError(QStringLiteral("Unable to write file \"%1\": %2").arg(filePath, file.errorString()));
 }

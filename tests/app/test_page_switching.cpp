@@ -5,7 +5,6 @@
 #include "app/OutputImage.h"
 #include "app/ParamEdit.h"
 #include "app/TrackBar.h"
-#include "core/ConvertError.h"
 #include "support/StageCounter.h"
 #include "support/TestMain.h"
 #include "support/WindowFixture.h"
@@ -108,13 +107,9 @@ private slots:
         f.control<ParamEdit>("SpeedEdit")->setText(QString());
         f.sim.NeuronOutdated = true;
 
-        bool failed = false;
-        try {
-            f.control<QTabWidget>("NeuronPageControl")->setCurrentWidget(page(f, "ReceptiveFieldTabSheet"));
-        } catch (const ConvertError &) {
-            failed = true;
-        }
-        QVERIFY(failed);
+        // The handler's guard shows the error; nothing is thrown through Qt.
+        f.control<QTabWidget>("NeuronPageControl")->setCurrentWidget(page(f, "ReceptiveFieldTabSheet"));
+        QCOMPARE(f.dialogs.errors, QStringList{QStringLiteral("\"\" is an invalid float")});
         QCOMPARE(f.sim.ActivePageNumber, int(pgReceptiveField));
         QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
     }
