@@ -88,6 +88,18 @@ int progressPercent(const Simulation &sim, int radiusPosition)
     return std::clamp(experimentProgress(sim, radiusPosition), 0, 100);
 }
 
+// A progress bar paints itself at once when its value changes; during the
+// sweep it is painted with everything else in the step's event processing.
+void setProgressForNextPaint(QProgressBar *bar, int value)
+{
+    if (bar->value() == value)
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    // Enabling the updates again schedules the repaint.
+    bar->setUpdatesEnabled(true);
+}
+
 } // namespace
 
 void TTamsellMainForm::attachExperimentHandlers()
@@ -154,7 +166,7 @@ void TTamsellMainForm::runVariableRadiusExperiment()
     while (experimentContinues(sim, radiusBar->position())) {
         // DrawPSTH is false: the stage stores the step's mean.
         CalculatePeriStimulusTimeHistogramButtonClick();
-        ui->ExperimentProgressBar->setValue(progressPercent(sim, radiusBar->position()));
+        setProgressForNextPaint(ui->ExperimentProgressBar, progressPercent(sim, radiusBar->position()));
         QApplication::processEvents();
         radiusBar->setPosition(radiusBar->position() + 1);
         advanceExperimentIndex(sim);

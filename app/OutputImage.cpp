@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace sorrelby {
@@ -17,8 +18,24 @@ OutputImage::OutputImage(QWidget *parent)
 
 void OutputImage::setPicture(const QImage &picture)
 {
-    shown = picture.convertToFormat(QImage::Format_RGB32);
-    update();
+    const bool again = !picture.isNull() && picture.cacheKey() == backgroundKey && !background.isNull()
+                       && shown.size() == background.size() && shown.format() == background.format();
+    if (!again) {
+        background = picture.convertToFormat(QImage::Format_RGB32);
+        backgroundKey = picture.isNull() ? 0 : picture.cacheKey();
+        shown = background.copy();
+        drawnSince = QRect();
+        update();
+        return;
+    }
+    // Only what was drawn since comes back from the kept copy.
+    const QRect restored = drawnSince.intersected(background.rect());
+    const auto rowBytes = std::size_t(restored.width()) * 4;
+    for (int y = restored.top(); y <= restored.bottom(); ++y)
+        std::memcpy(shown.scanLine(y) + 4 * restored.left(), background.constScanLine(y) + 4 * restored.left(),
+                    rowBytes);
+    drawnSince = QRect();
+    update(restored);
 }
 
 QImage OutputImage::picture() const
@@ -36,7 +53,23 @@ void OutputImage::draw(const std::function<void(QPainter &)> &drawing)
         drawing(painter);
         canvasPen = painter.pen();
     }
+    drawnSince = shown.rect();
     update();
+}
+
+void OutputImage::draw(const std::function<void(QPainter &)> &drawing, const QRect &bounds)
+{
+    if (shown.isNull())
+        return;
+    {
+        QPainter painter(&shown);
+        painter.setPen(canvasPen);
+        drawing(painter);
+        canvasPen = painter.pen();
+    }
+    const QRect changed = bounds.intersected(shown.rect());
+    drawnSince = drawnSince.united(changed);
+    update(changed);
 }
 
 namespace {

@@ -36,6 +36,10 @@ public:
     // Draws on the canvas with a painter that starts with the persistent pen
     // and hands its last pen back to it, then repaints.
     void draw(const std::function<void(QPainter &)> &drawing);
+    // The same for a drawing that stays within `bounds` (picture pixels):
+    // only that part is repainted, and only that part is copied back when the
+    // same picture is shown again.
+    void draw(const std::function<void(QPainter &)> &drawing, const QRect &bounds);
 
 signals:
     // x, y: the pointer's pixel, rounded down; buttons: those held.
@@ -56,6 +60,13 @@ private:
     // the experiment's steps is several times cheaper than from 24 bits.
     QImage shown;
     QPen canvasPen;
+    // The picture last shown, as it was given, in the format of `shown`, so
+    // that showing it again (as every preview does) costs no conversion; its
+    // cacheKey changes whenever the picture is written. And the part of
+    // `shown` drawn on since (all of it when not known).
+    QImage background;
+    qint64 backgroundKey = 0;
+    QRect drawnSince;
 };
 
 } // namespace sorrelby

@@ -36,10 +36,16 @@ void drawPreviewDisc(OutputImage &output, const QImage &background, const PixelB
     const int right = clampCoordinate(std::max(box.left, box.right));
     const int upper = clampCoordinate(std::min(box.upper, box.lower));
     const int lower = clampCoordinate(std::max(box.upper, box.lower));
-    output.draw([&](QPainter &painter) {
-        painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
-        painter.drawEllipse(QRect(left, upper, right - left, lower - upper));
-    });
+    // The outline lies within half the pen's width of the box; a margin of a
+    // whole width and a pixel more holds it.
+    const int margin = int(std::ceil(std::clamp(output.pen().widthF(), 0.0, 1e6))) + 1;
+    const QRect bounds = QRect(QPoint(left, upper), QPoint(right, lower)).adjusted(-margin, -margin, margin, margin);
+    output.draw(
+        [&](QPainter &painter) {
+            painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+            painter.drawEllipse(QRect(left, upper, right - left, lower - upper));
+        },
+        bounds);
 }
 
 void drawRangeMarkers(OutputImage &output, const Simulation &sim)

@@ -47,8 +47,8 @@ void TTamsellMainForm::CreateNeuronButtonClick()
     const DisabledWhileRunning busy(ui->CreateNeuronButton);
     // Every chain starts here; whatever Qt painted before must not slow it.
     clearUpperVectorState();
-    buildReceptiveField(sim, NeuronTexts{ui->DistanceToSomaEdit->text(), ui->SpeedEdit->text(),
-                                         ui->PeriodEdit->text()});
+    updateReceptiveField(sim, NeuronTexts{ui->DistanceToSomaEdit->text(), ui->SpeedEdit->text(),
+                                          ui->PeriodEdit->text()});
 
     // The radius found: the bar's change handler runs when the bar moves and
     // stores its position; the exact radius is written after it.
@@ -71,7 +71,7 @@ void TTamsellMainForm::CreateStimulusButtonClick()
 {
     const DisabledWhileRunning busy(ui->CreateStimulusButton);
     CreateNeuronButtonClick();
-    buildStimulus(sim);
+    updateStimulus(sim);
 
     if (sim.ActivePageNumber == pgStimulus)
         showPicture(sim.StimulusBitmap);
@@ -88,7 +88,7 @@ void TTamsellMainForm::CalculatePeriStimulusTimeHistogramButtonClick()
         const DisabledWhileRunning busy(ui->CalculatePeriStimulusTimeHistogramButton);
         const PSTHRunScope running(sim);
         CreateStimulusButtonClick();
-        computePSTH(sim, [this](const QString &message) { dialogs.message(message); });
+        updatePSTH(sim, [this](const QString &message) { dialogs.message(message); });
         setBinRangeLimits();
 
         if (sim.DrawPSTH) {

@@ -6,9 +6,9 @@ void runChainHeadless(Simulation &sim, const CoverageNotice &coverageNotice)
 {
     {
         const PSTHRunScope running(sim);
-        buildReceptiveField(sim, neuronTextsOf(sim));
-        buildStimulus(sim);
-        computePSTH(sim, coverageNotice);
+        updateReceptiveField(sim, neuronTextsOf(sim));
+        updateStimulus(sim);
+        updatePSTH(sim, coverageNotice);
         if (sim.DrawPSTH)
             drawPSTHPlot(sim);
         else

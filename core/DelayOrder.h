@@ -15,9 +15,12 @@
 // whose subtractions start from the last on-phase value.
 //
 // prepare() checks all of that on the arrays themselves and says whether it
-// holds; when it does not, the caller sorts and scans.
+// holds; when it does not, the caller sorts and scans. prepareFromField()
+// takes it from what the stages recorded when they built the field and a
+// centred disc, without reading the arrays.
 
 #include "core/Simulation.h"
+#include "core/StageMemo.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,6 +39,18 @@ public:
     // a LastOnValue of negative zero.
     bool prepare(const Simulation &sim);
 
+    // The same for the field of `field` (valid and built on this state) under
+    // a disc on the field's centre that stimulates every pixel of squared
+    // distance below reach. Builds the field's terms on first use and grows
+    // their on-phase sums as far as the disc needs. False where the ring
+    // sums do not hold for the field, or LastOnValue is negative zero.
+    bool prepareFromField(const Simulation &sim, FieldMemo &field, std::uint64_t reach);
+
+    // The same for the field of `field` under any StimulusMap that holds only
+    // 0 and 1: reads the map at the field's own pixels only (outside the field
+    // every weight and delay is 0, and no such pixel adds a term).
+    bool prepareFromFieldAndMap(const Simulation &sim, FieldMemo &field);
+
     // Valid after prepare() returned true.
     bool covered() const { return isCovered; }         // a stimulated pixel has a positive delay
     double minSignalDelay() const { return minDelay; } // the smallest such delay
@@ -51,6 +66,7 @@ public:
 
 private:
     std::int64_t termsUpTo(double time) const;
+    void useOwnTerms();
 
     // Per ring, read from the arrays.
     std::vector<double> ringDelay;
@@ -63,6 +79,13 @@ private:
     std::vector<double> termWeight;
     std::vector<std::int32_t> termCount;
     std::vector<double> onPrefix;
+
+    // The terms in use: this order's own, or a prefix of a field's.
+    const double *useDelay = nullptr;
+    const double *useWeight = nullptr;
+    const std::int32_t *useCount = nullptr;
+    const double *usePrefix = nullptr;
+    std::int64_t useSize = 0;
 
     bool isCovered = false;
     double minDelay = 0;

@@ -53,6 +53,8 @@ void sortDelays(Simulation &sim)
     sim.FirstDelayedIndex = 0;
     for (std::int32_t i = 0; i < sim.PixelCount; ++i)
         sim.SortIndex[i] = i;
+    // SignalDelay leaves pixel order: the field's memo no longer describes it.
+    sim.stageMemo.field.valid = false;
     SortWithIndex(sim.SignalDelay.data(), sim.PixelCount, sim.SortIndex.data());
     for (std::int32_t i = 0; i < sim.PixelCount; ++i) {
         const std::int32_t p = sim.SortIndex[i];
@@ -117,12 +119,27 @@ void ringBins(Simulation &sim, DelayOrder &order)
     }
 }
 
-} // namespace
+// The ring sums from the field's memo, when it describes the arrays: with a
+// disc on the field's centre from the disc's memo alone, with any map the
+// stage wrote from the map at the field's pixels.
+bool prepareFromMemos(Simulation &sim, DelayOrder &order)
+{
+    StageMemo &memo = sim.stageMemo;
+    if (!(memo.shortcuts && memo.field.valid && memo.field.width == sim.ImageWidth
+          && memo.field.height == sim.ImageHeight))
+        return false;
+    const StimulusMemo &disc = memo.stimulus;
+    if (disc.valid && disc.centreX == sim.ImageWidth / 2 && disc.centreY == sim.ImageHeight / 2)
+        return order.prepareFromField(sim, memo.field, disc.reach);
+    return disc.binary && order.prepareFromFieldAndMap(sim, memo.field);
+}
 
-void computePSTH(Simulation &sim, const CoverageNotice &coverageNotice)
+// The stage: rings taken from the memos (trusted), from the arrays as
+// checked, or the full sort.
+void computePSTHWith(Simulation &sim, const CoverageNotice &coverageNotice, bool trustMemos)
 {
     DelayOrder &order = delayOrder();
-    const bool byRings = order.prepare(sim);
+    const bool byRings = (trustMemos && prepareFromMemos(sim, order)) || order.prepare(sim);
 
     bool covered = false;
     if (byRings) {
@@ -160,6 +177,18 @@ void computePSTH(Simulation &sim, const CoverageNotice &coverageNotice)
 
     for (double &bin : sim.PSTHData)
         bin += sim.SpontaneousActivity;
+}
+
+} // namespace
+
+void computePSTH(Simulation &sim, const CoverageNotice &coverageNotice)
+{
+    computePSTHWith(sim, coverageNotice, false);
+}
+
+void updatePSTH(Simulation &sim, const CoverageNotice &coverageNotice)
+{
+    computePSTHWith(sim, coverageNotice, true);
 }
 
 void storeExperimentAverage(Simulation &sim)

@@ -68,12 +68,15 @@ void Simulation::allocatePixelArrays()
 {
     RadialProfile.assign(ImageWidth, 0.0);
     PixelCount = ImageWidth * ImageHeight;
-    for (std::vector<double> *array : {&DendriticDistance, &SignalDelay, &ReceptiveFieldWeight,
-                                       &SecondaryWeight, &StimulusMap, &SortedWeight,
-                                       &SortedSecondaryWeight, &SortedStimulus}) {
-        array->assign(PixelCount, 0.0);
+    // A fresh array of zeros, its pages not touched yet.
+    for (PixelArray<double> *array : {&DendriticDistance, &SignalDelay, &ReceptiveFieldWeight,
+                                      &SecondaryWeight, &StimulusMap, &SortedWeight,
+                                      &SortedSecondaryWeight, &SortedStimulus}) {
+        PixelArray<double>().swap(*array);
+        array->resize(PixelCount);
     }
-    SortIndex.assign(PixelCount, 0);
+    PixelArray<std::int32_t>().swap(SortIndex);
+    SortIndex.resize(PixelCount);
 }
 
 Simulation makeDefaultSimulation()

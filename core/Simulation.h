@@ -4,6 +4,9 @@
 // derived values, flags, the twelve arrays and the four result pictures.
 // One instance lives beside the main window for the whole run.
 
+#include "core/PixelArray.h"
+#include "core/StageMemo.h"
+
 #include <QImage>
 #include <QString>
 
@@ -45,16 +48,16 @@ struct Simulation {
     int ExperimentLength = 0;
 
     // The twelve arrays: allocated once at their lengths, never resized.
-    std::vector<double> DendriticDistance;   // pixels; -1 outside the field
-    std::vector<double> SignalDelay;         // time units; 0 outside; sorted by the PSTH stage
-    std::vector<std::int32_t> SortIndex;     // pixel index of each sorted position
-    std::vector<double> ReceptiveFieldWeight;
-    std::vector<double> SecondaryWeight;
-    std::vector<double> SortedWeight;
-    std::vector<double> SortedSecondaryWeight;
-    std::vector<double> SortedStimulus;
+    PixelArray<double> DendriticDistance;    // pixels; -1 outside the field
+    PixelArray<double> SignalDelay;          // time units; 0 outside; sorted by the PSTH stage
+    PixelArray<std::int32_t> SortIndex;      // pixel index of each sorted position
+    PixelArray<double> ReceptiveFieldWeight;
+    PixelArray<double> SecondaryWeight;
+    PixelArray<double> SortedWeight;
+    PixelArray<double> SortedSecondaryWeight;
+    PixelArray<double> SortedStimulus;
     std::vector<double> RadialProfile;       // ImageWidth elements
-    std::vector<double> StimulusMap;         // 1 stimulated, 0 not
+    PixelArray<double> StimulusMap;          // 1 stimulated, 0 not
     std::vector<double> PSTHData;            // PSTHLength bins; bin j is time j * TimeScale
     std::vector<double> ExperimentData;      // ExperimentLength means, element r for radius r
 
@@ -147,6 +150,9 @@ struct Simulation {
     // Full path of the settings file.
     QString IniFileName;
 
+    // What the stages remember of their last run (StageMemo.h).
+    StageMemo stageMemo;
+
     // The seventeen defaults, in the order the window sets them at creation.
     void setDefaults();
     // Flags of a freshly created window.
@@ -157,7 +163,8 @@ struct Simulation {
     void createPictures();
     void freePictures();
     bool picturesExist() const;
-    // RadialProfile and the nine per-pixel arrays, all zero.
+    // RadialProfile and the nine per-pixel arrays, all zero (the per-pixel
+    // ones without a write: PixelArray.h).
     void allocatePixelArrays();
 };
 

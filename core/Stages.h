@@ -39,15 +39,34 @@ void clearPSTHResults(Simulation &sim);
 // PSTHOutdated true, DelaysSorted 0.
 void buildReceptiveField(Simulation &sim, const NeuronTexts &texts);
 
+// The stage as the chain runs it: reads the texts as above, and when they,
+// ExponentialDecay and the grid are bit-equal to the last build on this state
+// whose arrays and picture nothing else has written since, keeps that build
+// (restoring the radius and the two derived values) instead of rebuilding it.
+// Leaves exactly what buildReceptiveField leaves.
+void updateReceptiveField(Simulation &sim, const NeuronTexts &texts);
+
 // Stimulus on the current field (the field is not rebuilt here): StimulusMap
 // and StimulusBitmap; clears the PSTH results when PSTHInProgress is 0;
 // leaves StimulusOutdated false, PSTHOutdated true, DelaysSorted 0.
 void buildStimulus(Simulation &sim);
 
+// The stage as the chain runs it: a disc (not inverted, raw writer) that
+// keeps its centre and grows over an unchanged field picture takes only the
+// pixels of its new rings; anything else is built as above. Leaves exactly
+// what buildStimulus leaves.
+void updateStimulus(Simulation &sim);
+
 // The histogram of the current field and stimulus: coverage check, delay
 // order, times and bins (SignalOffBin, PSTHEndBin), PSTHData with the
 // spontaneous activity. Bit for bit the term-by-term sums in delay order.
 void computePSTH(Simulation &sim, const CoverageNotice &coverageNotice);
+
+// The stage as the chain runs it, after updateReceptiveField and
+// updateStimulus: when the memos say that the arrays hold their field and a
+// disc on its centre, the sums come from the field's ring terms without
+// reading the arrays. Leaves exactly what computePSTH leaves on those arrays.
+void updatePSTH(Simulation &sim, const CoverageNotice &coverageNotice);
 
 // Experiment mode: the mean of bins PSTHBegin..PSTHEnd-1 into
 // ExperimentData[ExperimentIndex].
@@ -69,8 +88,9 @@ private:
     Simulation &sim;
 };
 
-// The whole chain without a window: receptive field from the number texts of
-// the variables, stimulus, PSTH, then the plot (DrawPSTH) or the average.
+// The whole chain without a window, in the stages' chain forms (update...):
+// receptive field from the number texts of the variables, stimulus, PSTH,
+// then the plot (DrawPSTH) or the average.
 void runChainHeadless(Simulation &sim, const CoverageNotice &coverageNotice);
 
 } // namespace sorrelby

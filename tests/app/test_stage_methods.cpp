@@ -52,9 +52,9 @@ struct Results {
     }
     bool operator==(const Results &) const = default;
 
-    std::vector<double> signalDelay;
-    std::vector<double> weight;
-    std::vector<double> stimulusMap;
+    PixelArray<double> signalDelay;
+    PixelArray<double> weight;
+    PixelArray<double> stimulusMap;
     std::vector<double> psthData;
     QImage field;
     QImage stimulus;

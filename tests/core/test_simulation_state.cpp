@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace sorrelby;
 
 namespace {
@@ -12,12 +15,14 @@ TEST(SimulationState, FreshWindowStateHasItsSizesAndArrays)
     EXPECT_EQ(s.ImageWidth, 500);
     EXPECT_EQ(s.ImageHeight, 500);
     EXPECT_EQ(s.PixelCount, 250000);
-    for (const std::vector<double> *array :
+    for (const PixelArray<double> *array :
          {&s.DendriticDistance, &s.SignalDelay, &s.ReceptiveFieldWeight, &s.SecondaryWeight,
           &s.SortedWeight, &s.SortedSecondaryWeight, &s.SortedStimulus, &s.StimulusMap}) {
         EXPECT_EQ(array->size(), 250000u);
+        EXPECT_TRUE(std::all_of(array->begin(), array->end(), [](double v) { return v == 0 && !std::signbit(v); }));
     }
     EXPECT_EQ(s.SortIndex.size(), 250000u);
+    EXPECT_TRUE(std::all_of(s.SortIndex.begin(), s.SortIndex.end(), [](std::int32_t v) { return v == 0; }));
     EXPECT_EQ(s.RadialProfile.size(), 500u);
     EXPECT_EQ(s.PSTHLength, 1024);
     EXPECT_EQ(s.PSTHData.size(), 1024u);

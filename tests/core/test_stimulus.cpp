@@ -152,7 +152,7 @@ TEST(Stimulus, OtherStimulusTypeKeepsThePreviousMap)
 {
     Simulation sim = withField();
     buildStimulus(sim);
-    const std::vector<double> disc = sim.StimulusMap;
+    const PixelArray<double> disc = sim.StimulusMap;
     sim.StimulusType = 5;
     sim.RadiusOfStimulus = 90;
     buildStimulus(sim);

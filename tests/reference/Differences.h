@@ -15,8 +15,9 @@
 
 namespace sorrelby::reference {
 
-template <typename T>
-std::string arrayDifference(const std::vector<T> &production, const std::vector<T> &reference)
+template <typename T, typename ProductionAllocator, typename ReferenceAllocator>
+std::string arrayDifference(const std::vector<T, ProductionAllocator> &production,
+                            const std::vector<T, ReferenceAllocator> &reference)
 {
     if (production.size() != reference.size()) {
         std::ostringstream out;
