@@ -45,16 +45,7 @@ QImage OutputImage::picture() const
 
 void OutputImage::draw(const std::function<void(QPainter &)> &drawing)
 {
-    if (shown.isNull())
-        return;
-    {
-        QPainter painter(&shown);
-        painter.setPen(canvasPen);
-        drawing(painter);
-        canvasPen = painter.pen();
-    }
-    drawnSince = shown.rect();
-    update();
+    draw(drawing, shown.rect());
 }
 
 void OutputImage::draw(const std::function<void(QPainter &)> &drawing, const QRect &bounds)

@@ -113,72 +113,34 @@ void requireSameChain(Case c)
     checked[c] = true;
 }
 
-void BM_StepSweep(benchmark::State &state)
+using Sweep = void (*)(Simulation &, const CoverageNotice &);
+using Chain = void (*)(Simulation &, const CoverageNotice &);
+
+// A whole sweep, production or today's baseline.
+void BM_StepSweep(benchmark::State &state, Sweep sweep)
 {
     const auto c = Case(state.range(0));
     requireSameSweep(c);
     Simulation sim = prepared(c, true);
     for (auto _ : state) {
-        runExperimentSweepHeadless(sim, noNotice);
+        sweep(sim, noNotice);
         benchmark::DoNotOptimize(sim.ExperimentData.data());
     }
     state.counters["steps"] = sim.ExperimentIndex;
     state.SetLabel(caseName(c));
 }
 
-void BM_StepSweepBaseline(benchmark::State &state)
-{
-    const auto c = Case(state.range(0));
-    requireSameSweep(c);
-    Simulation sim = prepared(c, true);
-    for (auto _ : state) {
-        baseline::runExperimentSweep(sim, noNotice);
-        benchmark::DoNotOptimize(sim.ExperimentData.data());
-    }
-    state.counters["steps"] = sim.ExperimentIndex;
-    state.SetLabel(caseName(c));
-}
-
-// A chain after a change of the field's inputs.
-void BM_SingleChain(benchmark::State &state)
+// A chain after a change of the field's inputs. Without memos nothing is
+// known of the previous run: every stage writes every element and pixel.
+void BM_SingleChain(benchmark::State &state, Chain chain, bool memos)
 {
     const auto c = Case(state.range(0));
     requireSameChain(c);
-    Simulation sim = prepared(c, true);
+    Simulation sim = prepared(c, memos);
     const double period = sim.Period;
     for (auto _ : state) {
         changePeriod(sim, period);
-        runChainHeadless(sim, noNotice);
-        benchmark::DoNotOptimize(sim.PSTHData.data());
-    }
-    state.SetLabel(caseName(c));
-}
-
-// The same with nothing known of the previous run: every stage writes every
-// element and every pixel.
-void BM_SingleChainWithoutMemos(benchmark::State &state)
-{
-    const auto c = Case(state.range(0));
-    requireSameChain(c);
-    Simulation sim = prepared(c, false);
-    const double period = sim.Period;
-    for (auto _ : state) {
-        changePeriod(sim, period);
-        runChainHeadless(sim, noNotice);
-        benchmark::DoNotOptimize(sim.PSTHData.data());
-    }
-    state.SetLabel(caseName(c));
-}
-
-void BM_SingleChainBaseline(benchmark::State &state)
-{
-    const auto c = Case(state.range(0));
-    requireSameChain(c);
-    Simulation sim = prepared(c, true);
-    const double period = sim.Period;
-    for (auto _ : state) {
-        changePeriod(sim, period);
-        baseline::runChain(sim, noNotice);
+        chain(sim, noNotice);
         benchmark::DoNotOptimize(sim.PSTHData.data());
     }
     state.SetLabel(caseName(c));
@@ -191,16 +153,16 @@ void configure(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
-BENCHMARK(BM_StepSweep)->Arg(Defaults)->Apply(configure);
-BENCHMARK(BM_StepSweepBaseline)->Arg(Defaults)->Apply(configure);
-BENCHMARK(BM_StepSweep)->Arg(WideFieldFineBins)->Apply(configure);
-BENCHMARK(BM_StepSweepBaseline)->Arg(WideFieldFineBins)->Apply(configure);
-BENCHMARK(BM_SingleChain)->Arg(Defaults)->Apply(configure);
-BENCHMARK(BM_SingleChainWithoutMemos)->Arg(Defaults)->Apply(configure);
-BENCHMARK(BM_SingleChainBaseline)->Arg(Defaults)->Apply(configure);
-BENCHMARK(BM_SingleChain)->Arg(WideFieldFineBins)->Apply(configure);
-BENCHMARK(BM_SingleChainWithoutMemos)->Arg(WideFieldFineBins)->Apply(configure);
-BENCHMARK(BM_SingleChainBaseline)->Arg(WideFieldFineBins)->Apply(configure);
+BENCHMARK_CAPTURE(BM_StepSweep, production, runExperimentSweepHeadless)->Arg(Defaults)->Apply(configure);
+BENCHMARK_CAPTURE(BM_StepSweep, baseline, baseline::runExperimentSweep)->Arg(Defaults)->Apply(configure);
+BENCHMARK_CAPTURE(BM_StepSweep, production, runExperimentSweepHeadless)->Arg(WideFieldFineBins)->Apply(configure);
+BENCHMARK_CAPTURE(BM_StepSweep, baseline, baseline::runExperimentSweep)->Arg(WideFieldFineBins)->Apply(configure);
+BENCHMARK_CAPTURE(BM_SingleChain, production, runChainHeadless, true)->Arg(Defaults)->Apply(configure);
+BENCHMARK_CAPTURE(BM_SingleChain, without_memos, runChainHeadless, false)->Arg(Defaults)->Apply(configure);
+BENCHMARK_CAPTURE(BM_SingleChain, baseline, baseline::runChain, true)->Arg(Defaults)->Apply(configure);
+BENCHMARK_CAPTURE(BM_SingleChain, production, runChainHeadless, true)->Arg(WideFieldFineBins)->Apply(configure);
+BENCHMARK_CAPTURE(BM_SingleChain, without_memos, runChainHeadless, false)->Arg(WideFieldFineBins)->Apply(configure);
+BENCHMARK_CAPTURE(BM_SingleChain, baseline, baseline::runChain, true)->Arg(WideFieldFineBins)->Apply(configure);
 
 } // namespace
 } // namespace sorrelby

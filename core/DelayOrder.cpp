@@ -106,19 +106,25 @@ bool DelayOrder::prepare(const Simulation &sim)
         termCount.push_back(ringStimulated[g]);
     }
 
+    sumOwnTerms();
+    return true;
+}
+
+// The on-phase sums after each term, then the terms put to use. One addition
+// per stimulated pixel, as the scan in sorted order forms the sum; never a
+// product.
+void DelayOrder::sumOwnTerms()
+{
     onPrefix.resize(termDelay.size() + 1);
     double running = 0;
     onPrefix[0] = running;
     for (std::size_t a = 0; a < termDelay.size(); ++a) {
-        // One addition per stimulated pixel, as the scan in sorted order
-        // forms the sum; never a product.
         const double w = termWeight[a];
         for (std::int32_t i = 0; i < termCount[a]; ++i)
             running += w;
         onPrefix[a + 1] = running;
     }
     useOwnTerms();
-    return true;
 }
 
 void DelayOrder::useOwnTerms()
@@ -252,16 +258,7 @@ bool DelayOrder::prepareFromFieldAndMap(const Simulation &sim, FieldMemo &field)
         termWeight.push_back(terms.weight[a]);
         termCount.push_back(stimulated);
     }
-    onPrefix.resize(termDelay.size() + 1);
-    double running = 0;
-    onPrefix[0] = running;
-    for (std::size_t a = 0; a < termDelay.size(); ++a) {
-        const double w = termWeight[a];
-        for (std::int32_t i = 0; i < termCount[a]; ++i)
-            running += w;
-        onPrefix[a + 1] = running;
-    }
-    useOwnTerms();
+    sumOwnTerms();
     return true;
 }
 

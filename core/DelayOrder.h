@@ -66,6 +66,7 @@ public:
 
 private:
     std::int64_t termsUpTo(double time) const;
+    void sumOwnTerms();
     void useOwnTerms();
 
     // Per ring, read from the arrays.
