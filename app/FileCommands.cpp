@@ -59,25 +59,9 @@ QString TTamsellMainForm::savedParameterText(const SettingsKey &key) const
     if (key.integerVariable == &Simulation::InvertedStimulus)
         return integerText(ui->InvertedStimulusCheckBox->isChecked() ? 1 : 0);
 
-    using S = Simulation;
-    const std::pair<double Simulation::*, const ParamEdit *> edits[] = {
-        {&S::RadiusOfReceptiveField, ui->RadiusOfReceptiveFieldEdit},
-        {&S::ExponentialDecay, ui->ExponentialDecayEdit},
-        {&S::DistanceToSoma, ui->DistanceToSomaEdit},
-        {&S::Speed, ui->SpeedEdit},
-        {&S::Period, ui->PeriodEdit},
-        {&S::RadiusOfStimulus, ui->RadiusOfStimulusEdit},
-        {&S::StimulusXOffset, ui->StimulusXOffsetEdit},
-        {&S::StimulusYOffset, ui->StimulusYOffsetEdit},
-        // Saved also while the rotation controls are hidden (disc stimulus).
-        {&S::StimulusRotationAngle, ui->RotationOfStimulusEdit},
-        {&S::SpontaneousActivity, ui->SpontaneousActivityEdit},
-        {&S::TimeScale, ui->TimeScaleEdit},
-    };
-    for (const auto &[variable, edit] : edits) {
-        if (key.floatingVariable == variable)
-            return edit->text();
-    }
+    // The rotation is saved also while its controls are hidden (disc stimulus).
+    if (const ParameterMember *member = memberOfVariable(parameters, key.floatingVariable))
+        return member->edit->text();
     throw std::logic_error(std::string("no control for the key ") + key.key);
 }
 

@@ -126,6 +126,15 @@ const ParameterMember *memberOfBar(const ParameterFamily &family, const TrackBar
     return nullptr;
 }
 
+const ParameterMember *memberOfVariable(const ParameterFamily &family, double Simulation::*variable)
+{
+    for (const ParameterMember &member : family) {
+        if (member.variable.isVariable(variable))
+            return &member;
+    }
+    return nullptr;
+}
+
 double rotationRadians(double degrees)
 {
     return static_cast<double>(static_cast<long double>(degrees) * std::numbers::pi_v<long double> / 180.0L);

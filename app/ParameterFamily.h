@@ -29,6 +29,7 @@ public:
     ParameterVariable(int Simulation::*integer, int Simulation::*integerDefault);
 
     bool isInteger() const { return integer != nullptr; }
+    bool isVariable(double Simulation::*variable) const { return real != nullptr && real == variable; }
     // An integer's value is exact as a double.
     double value(const Simulation &sim) const;
     double defaultValue(const Simulation &sim) const;
@@ -117,6 +118,8 @@ ParameterFamily makeParameterFamily(Ui::TTamsellMainForm &ui);
 
 // The row of a bar; nullptr for a bar outside the family.
 const ParameterMember *memberOfBar(const ParameterFamily &family, const TrackBar *bar);
+// The row of a floating-point variable; nullptr for one outside the family.
+const ParameterMember *memberOfVariable(const ParameterFamily &family, double Simulation::*variable);
 
 // StimulusRotationRadians of an angle in degrees: computed in long double,
 // stored as a double.
