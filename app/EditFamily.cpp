@@ -13,7 +13,6 @@
 #include "core/Simulation.h"
 
 #include <cmath>
-#include <limits>
 
 namespace sorrelby {
 
@@ -47,20 +46,6 @@ KeyVerdict filterKey(int key, const QString &text, bool decimal)
     }
     const bool digit = (key >= vk::Digit0 && key <= vk::Digit0 + 9) || (key >= vk::Numpad0 && key <= vk::Numpad0 + 9);
     return digit ? KeyVerdict::Pass : KeyVerdict::Swallow;
-}
-
-// A typed value as a bar position: rounded down; a value beyond the 32-bit
-// range, infinities included, goes to the nearer end of that range (the bar
-// then clamps it to its own), and NaN gives 0.
-int barPosition(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0)
-        return std::numeric_limits<int>::max();
-    if (value < -2147483648.0)
-        return std::numeric_limits<int>::min();
-    return floorToInt(value);
 }
 
 // A bound of the bar as the range message shows it: the position itself, or

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace sorrelby {
@@ -28,13 +27,6 @@ namespace {
 
 // The tab of the Stimulus page.
 constexpr int StimulusTab = 1;
-
-// A bar position from a pixel value that may lie far beyond any range: the
-// bar clamps it further.
-int barPosition(std::int64_t value)
-{
-    return int(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 } // namespace
 
@@ -135,11 +127,11 @@ void TTamsellMainForm::OutputImageMouseUp(Qt::MouseButton, int X, int Y)
         // The release point becomes the centre; positive Y counts upwards.
         sim.StimulusXOffset = double(X - sim.ImageWidth / 2);
         sim.StimulusYOffset = double(sim.ImageHeight / 2 - Y);
-        ui->StimulusXOffsetTrackBar->setPosition(barPosition(pixelFloor(sim.StimulusXOffset)));
-        ui->StimulusYOffsetTrackBar->setPosition(barPosition(pixelFloor(sim.StimulusYOffset)));
+        ui->StimulusXOffsetTrackBar->setPosition(barPosition(sim.StimulusXOffset));
+        ui->StimulusYOffsetTrackBar->setPosition(barPosition(sim.StimulusYOffset));
     } else if (drag.ResizingStimulus) {
         // RadiusOfStimulus follows through the bar's change handler only.
-        ui->RadiusOfStimulusTrackBar->setPosition(barPosition(pixelFloor(drag.DragRadius)));
+        ui->RadiusOfStimulusTrackBar->setPosition(barPosition(drag.DragRadius));
     }
     CreateStimulusButtonClick();
     drag.ResizingStimulus = false;

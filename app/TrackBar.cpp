@@ -1,9 +1,13 @@
 #include "app/TrackBar.h"
 
 #include "app/GuardedHandler.h"
+#include "core/NumberText.h"
 
 #include <QMouseEvent>
 #include <QSignalBlocker>
+
+#include <cmath>
+#include <limits>
 
 namespace sorrelby {
 
@@ -60,6 +64,17 @@ void TrackBar::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         emit mouseUp();
     }
+}
+
+int barPosition(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0)
+        return std::numeric_limits<int>::max();
+    if (value < -2147483648.0)
+        return std::numeric_limits<int>::min();
+    return floorToInt(value);
 }
 
 } // namespace sorrelby

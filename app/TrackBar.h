@@ -43,4 +43,9 @@ private:
     Qt::MouseButtons pressedOnBar;
 };
 
+// A value as a bar position: rounded down; a value beyond the 32-bit range,
+// infinities included, goes to the nearer end of that range (the bar then
+// clamps it to its own), and NaN gives 0.
+int barPosition(double value);
+
 } // namespace sorrelby
