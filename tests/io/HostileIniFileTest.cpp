@@ -140,6 +140,11 @@ TEST_F(HostileIniFileTest, ByteOrderMarksReadTheSameBeforeAndAfterARewrite)
         EXPECT_EQ(IniFile(file).readInteger("A", "k", -1), 3) << c.name;
     }
 
+    // A line of nothing but a mark is an empty line, and is dropped.
+    writeBytes(file, "[A]\n\xEF\xBB\xBF\nk=1\n");
+    IniFile(file).writeInteger("A", "k", 2);
+    EXPECT_EQ(readBytes(file), "[A]\nk=2\n");
+
     // A comment behind a mark stays a comment; the mark goes with the blanks.
     writeBytes(file, "\n\xEF\xBB\xBF;k=1\n[A]\n");
     IniFile(file).writeInteger("A", "k", 2);
