@@ -151,7 +151,7 @@ const std::vector<SweepCase> &sweepCases()
                  s.ExponentialDecay = 0.04;
              }
          }},
-        // Each input of the field alone: a change of any one must rebuild it.
+        // A change of the decay alone rebuilds the field too.
         {"decay alone changed at step 50", [](Simulation &) {},
          [](Simulation &s, int step, int &) {
              if (step == 50)
@@ -179,7 +179,7 @@ const std::vector<SweepCase> &sweepCases()
                  s.StimulusYOffset = -3;
              }
          }},
-        // Moved only vertically: same column, another centre row.
+        // Moved only vertically: the centre keeps its column.
         {"offset moved only upwards at step 40",
          [](Simulation &) {},
          [](Simulation &s, int step, int &) {
