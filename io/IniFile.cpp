@@ -232,10 +232,10 @@ bool readRegularFile(const QString &path, qint64 limit, QByteArray &bytes)
 
 } // namespace
 
-IniFile::IniFile(const QString &path)
+IniFile::IniFile(const QString &path, qint64 sizeLimit)
     : filePath(path)
 {
-    readRegularFile(filePath, MaximumFileSize, content);
+    readRegularFile(filePath, sizeLimit, content);
 }
 
 // The first section of that name: its lines end where the next section

@@ -43,8 +43,8 @@ public:
     // Reads the file when it exists; a missing file gives an empty object.
     // Throws FileError naming the file and the reason when it exists but
     // cannot be read: no permission, not a regular file (a directory, a named
-    // pipe, a device), or larger than MaximumFileSize.
-    explicit IniFile(const QString &path);
+    // pipe, a device), or larger than sizeLimit bytes.
+    explicit IniFile(const QString &path, qint64 sizeLimit = MaximumFileSize);
 
     // The stored value, or the fallback when the section or key is missing or
     // the value does not read as the kind asked for.

@@ -8,6 +8,7 @@
 #include "app/ParamEdit.h"
 #include "app/TrackBar.h"
 #include "core/NumberText.h"
+#include "support/ExactRadians.h"
 #include "support/StageCounter.h"
 #include "support/TestMain.h"
 #include "support/WindowFixture.h"
@@ -540,10 +541,10 @@ private slots:
 
         ParamEdit *rotation = w.edit("RotationOfStimulusEdit");
         w.enter(rotation);
-        w.bar("RotationOfStimulusEdit")->setPosition(45);
-        EditWindow::type(rotation, "45.5");
+        w.bar("RotationOfStimulusEdit")->setPosition(43);
+        EditWindow::type(rotation, "43.5");
         w.pressEnter(rotation);
-        QCOMPARE(w.f.sim.StimulusRotationRadians, double(45.5L * std::numbers::pi_v<long double> / 180.0L));
+        QCOMPARE(test::bitsOf(w.f.sim.StimulusRotationRadians), test::bitsOf(test::RadiansOf43_5Degrees));
         QVERIFY(!w.f.sim.StimulusOutdated);
     }
 

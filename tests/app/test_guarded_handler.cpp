@@ -112,20 +112,47 @@ private slots:
     }
 
     // A nested failure that nobody throws on is shown when the outer handler
-    // returns, once, even when the outer handler then fails too.
+    // returns, once: the first one, even when a second nested handler and
+    // then the outer handler fail too.
     void nestedErrorIsShownWhenTheOuterHandlerReturns()
     {
         ErrorSinks sinks;
         QPushButton outer;
         QPushButton inner;
+        QPushButton secondInner;
         QObject::connect(&inner, &QPushButton::clicked, &inner,
                          guardedHandler(sinks.shownByGuard, [] { throw std::runtime_error("first"); }));
+        QObject::connect(&secondInner, &QPushButton::clicked, &secondInner,
+                         guardedHandler(sinks.shownByGuard, [] { throw std::runtime_error("second"); }));
         QObject::connect(&outer, &QPushButton::clicked, &outer, guardedHandler(sinks.shownByGuard, [&] {
                              inner.click();
-                             throw std::runtime_error("second");
+                             secondInner.click();
+                             throw std::runtime_error("third");
                          }));
         outer.click();
         QCOMPARE(sinks.shownByGuard.errors, QStringList{QStringLiteral("first")});
+    }
+
+    // Letting the event loop run after a nested failure does not lose it: the
+    // events delivered meanwhile start afresh and leave it kept for the outer
+    // handler.
+    void nestedErrorOutlastsTheEventsProcessedAfterIt()
+    {
+        ErrorSinks sinks;
+        QPushButton outer;
+        QPushButton inner;
+        QObject::connect(&inner, &QPushButton::clicked, &inner,
+                         guardedHandler(sinks.shownByGuard, [] { throw std::runtime_error("nested"); }));
+        bool delivered = false;
+        QObject::connect(&outer, &QPushButton::clicked, &outer, guardedHandler(sinks.shownByGuard, [&] {
+                             inner.click();
+                             QTimer::singleShot(0, &outer, [&] { delivered = true; });
+                             QTRY_VERIFY(delivered);
+                         }));
+        outer.click();
+        QVERIFY(delivered);
+        QCOMPARE(sinks.shownByGuard.errors, QStringList{QStringLiteral("nested")});
+        QVERIFY(sinks.seenByNotify.errors.isEmpty());
     }
 
     // Events handled while a handler lets the event loop run (as the

@@ -133,6 +133,10 @@ private slots:
             << "ResetStimulusButton" << QByteArray("[Stimulus]\nStimulusType=2\n") << 2 << 2 << 1 << 0;
         QTest::newRow("stimulus inverted")
             << "ResetStimulusButton" << QByteArray("[Stimulus]\nInvertedStimulus=1\n") << 2 << 2 << 1 << 0;
+        // The rotation bar already stands at the floor of half a degree, so
+        // no change handler sets the radians: the reset must.
+        QTest::newRow("stimulus from half a degree")
+            << "ResetStimulusButton" << QByteArray("[Stimulus]\nStimulusRotationAngle=0.5\n") << 1 << 1 << 1 << 0;
         QTest::newRow("stimulus from an inverted grating")
             << "ResetStimulusButton" << QByteArray("[Stimulus]\nStimulusType=2\nInvertedStimulus=1\n") << 3 << 3 << 1
             << 0;

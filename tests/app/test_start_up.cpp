@@ -8,6 +8,7 @@
 #include "app/TrackBar.h"
 #include "core/NumberText.h"
 #include "core/Stages.h"
+#include "support/ExactRadians.h"
 #include "support/StageCounter.h"
 #include "support/TestMain.h"
 #include "support/WindowFixture.h"
@@ -262,7 +263,7 @@ private slots:
             QCOMPARE(f.sim.DistanceToSoma, 0.5);
             QCOMPARE(f.sim.StimulusType, int(stGrating));
             QCOMPARE(f.sim.InvertedStimulus, 1);
-            QCOMPARE(f.sim.StimulusRotationRadians, rotationRadians(30));
+            QCOMPARE(test::bitsOf(f.sim.StimulusRotationRadians), test::bitsOf(test::RadiansOf30Degrees));
             QVERIFY(f.control<QRadioButton>("GratingStimulusRadioButton")->isChecked());
             QVERIFY(f.control<QCheckBox>("InvertedStimulusCheckBox")->isChecked());
             for (const char *name : {"RotationOfStimulusEdit_Label", "RotationOfStimulusEdit",
@@ -274,7 +275,7 @@ private slots:
             headless.DistanceToSoma = 0.5;
             headless.StimulusType = stGrating;
             headless.StimulusRotationAngle = 30;
-            headless.StimulusRotationRadians = rotationRadians(30);
+            headless.StimulusRotationRadians = test::RadiansOf30Degrees;
             headless.InvertedStimulus = 1;
             runChainHeadless(headless, {});
             QCOMPARE(f.sim.StimulusBitmap, headless.StimulusBitmap);

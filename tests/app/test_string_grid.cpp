@@ -77,6 +77,29 @@ private slots:
         QCOMPARE(f.grid.model()->headerData(41, Qt::Vertical).toString(), QStringLiteral("changed"));
     }
 
+    // Column 0 is the header column: a table of one column shows it alone,
+    // a table of none hides it.
+    void headerColumnShownFromOneColumn()
+    {
+        StringGrid grid;
+        for (const int columns : {1, 0, 2}) {
+            grid.setColCount(columns);
+            QCOMPARE(grid.verticalHeader()->isHidden(), columns == 0);
+        }
+    }
+
+    // The header row grows to the wrapped height of a longer text written
+    // after the widths are set.
+    void headerRowGrowsWithItsText()
+    {
+        ShownGrid f;
+        QVERIFY(f.exposed);
+        const int before = f.grid.horizontalHeader()->height();
+        f.grid.setCell(1, 0, QStringLiteral("Spike frequency, averaged over every trial of the whole run"));
+        QVERIFY2(f.grid.horizontalHeader()->height() > before,
+                 qPrintable(QString::number(f.grid.horizontalHeader()->height())));
+    }
+
     // Clicks on the header row, the header column or the corner select
     // nothing; a click on the body selects its cell.
     void headersAreNotSelectable()

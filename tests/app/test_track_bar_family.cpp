@@ -8,6 +8,7 @@
 #include "app/ParamEdit.h"
 #include "app/TrackBar.h"
 #include "core/NumberText.h"
+#include "support/ExactRadians.h"
 #include "support/StageCounter.h"
 #include "support/TestMain.h"
 #include "support/WindowFixture.h"
@@ -19,7 +20,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 using namespace sorrelby;
 using sorrelby::test::StageCounter;
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(f.sim.StimulusYOffset, -7.0);
         f.control<TrackBar>("RotationOfStimulusTrackBar")->setPosition(30);
         QCOMPARE(f.sim.StimulusRotationAngle, 30.0);
-        QCOMPARE(f.sim.StimulusRotationRadians, double(30.0L * std::numbers::pi_v<long double> / 180.0L));
+        QCOMPARE(test::bitsOf(f.sim.StimulusRotationRadians), test::bitsOf(test::RadiansOf30Degrees));
         f.control<TrackBar>("PSTHendTrackBar")->setPosition(100);
         QCOMPARE(f.sim.PSTHEnd, 100);
     }

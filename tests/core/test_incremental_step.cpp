@@ -151,6 +151,12 @@ const std::vector<SweepCase> &sweepCases()
                  s.ExponentialDecay = 0.04;
              }
          }},
+        // A change of the decay alone rebuilds the field too.
+        {"decay alone changed at step 50", [](Simulation &) {},
+         [](Simulation &s, int step, int &) {
+             if (step == 50)
+                 s.ExponentialDecay = 0.04;
+         }},
         {"time scale and spontaneous activity changed at step 20", [](Simulation &) {},
          [](Simulation &s, int step, int &) {
              if (step == 20) {
@@ -172,6 +178,13 @@ const std::vector<SweepCase> &sweepCases()
                  s.StimulusXOffset = 7.5;
                  s.StimulusYOffset = -3;
              }
+         }},
+        // Moved only vertically: the centre keeps its column.
+        {"offset moved only upwards at step 40",
+         [](Simulation &) {},
+         [](Simulation &s, int step, int &) {
+             if (step == 40)
+                 s.StimulusYOffset = 4;
          }},
         {"inverted grating",
          [](Simulation &s) {
@@ -272,6 +285,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, IncrementalSweep, ::testing::Range<std::size_t>(
                                      ch = '_';
                              return name;
                          });
+
+// A chain whose inputs have not changed since the last one keeps the field and
+// stimulus it built: neither picture is written again.
+TEST(IncrementalChain, UnchangedInputsKeepTheBuiltPictures)
+{
+    test_support::ensureGuiApplication();
+    Simulation sim = makeDefaultSimulation();
+    runChainHeadless(sim, noNotice);
+    const qint64 field = sim.ReceptiveFieldBitmap.cacheKey();
+    const qint64 stimulus = sim.StimulusBitmap.cacheKey();
+    runChainHeadless(sim, noNotice);
+    EXPECT_EQ(sim.ReceptiveFieldBitmap.cacheKey(), field);
+    EXPECT_EQ(sim.StimulusBitmap.cacheKey(), stimulus);
+}
 
 // A single chain after a change of the field's inputs rewrites only the part
 // of each array and picture line that the old or the new field covers; the

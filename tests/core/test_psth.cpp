@@ -7,6 +7,7 @@
 #include "reference/ReferenceChain.h"
 #include "reference/ReferencePlots.h"
 
+#include "core/DelayOrder.h"
 #include "core/Experiment.h"
 #include "core/NumberText.h"
 #include "core/Simulation.h"
@@ -16,10 +17,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace sorrelby {
@@ -354,6 +357,40 @@ TEST(Psth, SumsEqualTheStraightforwardScanWhicheverWayTheyAreTaken)
         EXPECT_EQ(fast.FirstDelayedIndex, slow.FirstDelayedIndex);
         EXPECT_EQ(reference::valueDifference(fast.LastOnValue, slow.LastOnValue), "");
     }
+}
+
+// The off-phase value after every stimulated delay has arrived, term by term:
+// lastOnValue less each stimulated weight in delay order.
+double offPhaseTermByTerm(const Simulation &sim, double lastOnValue)
+{
+    std::vector<std::pair<double, double>> terms;  // delay, weight
+    for (std::int32_t p = 0; p < sim.PixelCount; ++p)
+        if (sim.StimulusMap[p] > 0 && sim.SignalDelay[p] > 0)
+            terms.emplace_back(sim.SignalDelay[p], sim.ReceptiveFieldWeight[p] * sim.StimulusMap[p]);
+    std::stable_sort(terms.begin(), terms.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    double value = lastOnValue;
+    for (const auto &term : terms)
+        value -= term.second;
+    return value;
+}
+
+// The off phase continues its subtraction from one bin to the next; new
+// arrays start it afresh, even from the same last on-phase value and with at
+// least as many terms to take away.
+TEST(Psth, OffPhaseStartsAfreshOnNewArrays)
+{
+    const Simulation offCentre = fieldAndStimulus([](Simulation &) {});
+    const Simulation centred = fieldAndStimulus([](Simulation &s) {
+        s.StimulusYOffset = 0;
+        s.RadiusOfStimulus = 100;
+    });
+    const double lastOn = 1.5;
+    const double everyDelay = 1e9;
+    DelayOrder order;
+    ASSERT_TRUE(order.prepare(offCentre));
+    EXPECT_TRUE(sameBits(order.offValue(lastOn, everyDelay), offPhaseTermByTerm(offCentre, lastOn)));
+    ASSERT_TRUE(order.prepare(centred));
+    EXPECT_TRUE(sameBits(order.offValue(lastOn, everyDelay), offPhaseTermByTerm(centred, lastOn)));
 }
 
 // Arrays the ring sums cannot take: the sorting path must still give the

@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 #include <functional>
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,6 +143,11 @@ TEST_F(HostileIniFileTest, ByteOrderMarksReadTheSameBeforeAndAfterARewrite)
         EXPECT_EQ(IniFile(file).readInteger("A", "k", -1), 3) << c.name;
     }
 
+    // A line of nothing but a mark is an empty line, and is dropped.
+    writeBytes(file, "[A]\n\xEF\xBB\xBF\nk=1\n");
+    IniFile(file).writeInteger("A", "k", 2);
+    EXPECT_EQ(readBytes(file), "[A]\nk=2\n");
+
     // A comment behind a mark stays a comment; the mark goes with the blanks.
     writeBytes(file, "\n\xEF\xBB\xBF;k=1\n[A]\n");
     IniFile(file).writeInteger("A", "k", 2);
@@ -189,6 +197,26 @@ TEST_F(HostileIniFileTest, OnlyARegularFileOfBoundedSizeIsRead)
     }
     EXPECT_EQ(IniFile(huge).readInteger("A", "k", 0), 5);
     alarm(0);
+}
+
+// A file whose size the system does not report (files under /proc report
+// none) is read in growing steps, and the limit holds there too: a file just
+// at the limit is read, one byte more is refused. The thread's name file
+// holds the name and a line feed, here 16 bytes: a size the steps meet
+// exactly.
+TEST_F(HostileIniFileTest, SizeLimitHoldsForAFileWhoseSizeIsNotReported)
+{
+    const QString nameFile = QStringLiteral("/proc/thread-self/comm");
+    char savedName[16] = {};
+    ASSERT_EQ(pthread_getname_np(pthread_self(), savedName, sizeof savedName), 0);
+    ASSERT_EQ(pthread_setname_np(pthread_self(), "sorrelby-limits"), 0);
+    const auto restoreName = qScopeGuard([&] { pthread_setname_np(pthread_self(), savedName); });
+    if (readBytes(nameFile) != "sorrelby-limits\n")
+        GTEST_SKIP() << "no thread name file under /proc";
+    ASSERT_EQ(QFileInfo(nameFile).size(), 0);
+
+    EXPECT_EQ(fileErrorOf([&] { IniFile ini(nameFile, 16); }), "<no error>");
+    EXPECT_TRUE(fileErrorOf([&] { IniFile ini(nameFile, 15); }).startsWith("Unable to open file \"" + nameFile + "\": larger than"));
 }
 
 // A 20 MB file of short lines is held as its bytes: the memory it takes stays

@@ -128,6 +128,7 @@ TEST_F(IniFileTest, WriteKeepsEveryOtherLineInPlace)
                        "\n"
                        "[First]\n"
                        "; about a\n"
+                       "; about a = 1\n"
                        "  a = 1  \n"
                        "Unknown line\n"
                        "B=2\n"
@@ -144,6 +145,7 @@ TEST_F(IniFileTest, WriteKeepsEveryOtherLineInPlace)
                                "stray=1\n"
                                "[First]\n"
                                "; about a\n"
+                               "; about a = 1\n"
                                "a=1\n"
                                "Unknown line\n"
                                "B=5\n"
@@ -159,6 +161,31 @@ TEST_F(IniFileTest, WriteKeepsEveryOtherLineInPlace)
                                "[Third]\n"
                                "t=-1\n");
     EXPECT_EQ(IniFile(file).readInteger("first", "B", 0), 5);
+}
+
+// A lookup finds the key that a write replaces, whatever its first letter:
+// here U+212A KELVIN SIGN, whose lower case is "k".
+TEST_F(IniFileTest, LookupFindsTheKeyAWriteReplaces)
+{
+    IniFile ini = load("[A]\n\xE2\x84\xAA" "ey=1\n");
+    EXPECT_EQ(ini.readInteger("A", "key", 0), 1);
+    ini.writeInteger("A", "key", 2);
+    EXPECT_EQ(readBytes(file), "[A]\n\xE2\x84\xAA" "ey=2\n");
+}
+
+// Reads after a write see the written file: the close reads each stored value
+// before it decides to write it, through the same object.
+TEST_F(IniFileTest, ReadAfterAWriteSeesTheNewContent)
+{
+    IniFile ini = load("[A]\nk=1\n\n[B]\nm=2\n");
+    EXPECT_EQ(ini.readInteger("A", "k", 0), 1);
+    EXPECT_EQ(ini.readInteger("B", "m", 0), 2);
+    ini.writeInteger("A", "j", 3);
+    EXPECT_EQ(ini.readInteger("A", "j", 0), 3);
+    EXPECT_EQ(ini.readInteger("B", "m", 0), 2);
+    ini.writeInteger("B", "n", 4);
+    EXPECT_EQ(ini.readInteger("B", "n", 0), 4);
+    EXPECT_EQ(ini.readInteger("A", "k", 0), 1);
 }
 
 TEST_F(IniFileTest, WriteCreatesMissingDirectoriesAndKeepsPermissions)
