@@ -167,18 +167,23 @@ TEST_F(PictureFilesTest, FailuresNameTheFileAndLeaveTheOldOneWhole)
     }
     EXPECT_EQ(readBytes(path("old.png")), "old content");
 
-    // A directory in which no file can be made: the old file in it stays.
+    // A directory in which no file can be made: a new file fails naming it,
+    // a writable file in it is written in place.
     const QString locked = path("locked");
     ASSERT_TRUE(QDir().mkpath(locked));
     writeBytes(locked + "/old.bmp", "old content");
+    const ino_t inode = testing::inodeOf(locked + "/old.bmp");
     {
         ReadOnlyFile readOnly(locked);
         SKIP_UNLESS_READ_ONLY(readOnly);
-        const QString message = fileErrorOf([&] { savePictureFile(picture, locked + "/old.bmp", 3); });
-        EXPECT_TRUE(message.contains(locked + "/old.bmp")) << message.toStdString();
+        const QString message = fileErrorOf([&] { savePictureFile(picture, locked + "/new.bmp", 3); });
+        EXPECT_TRUE(message.contains(locked + "/new.bmp")) << message.toStdString();
+        EXPECT_EQ(fileErrorOf([&] { savePictureFile(picture, locked + "/old.bmp", 3); }), "<no error>");
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(readBytes(locked + "/old.bmp"), "old content");
+    EXPECT_EQ(readBytes(locked + "/old.bmp"), encodePicture(picture, PictureFileType::Bmp));
+    EXPECT_EQ(testing::inodeOf(locked + "/old.bmp"), inode);
+    EXPECT_FALSE(QFile::exists(locked + "/new.bmp"));
 }
 
 } // namespace
