@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -407,9 +408,9 @@ TEST_F(WholeFileTest, KilledDuringSavesTheFileIsOldOrNew)
         {Path::InPlace, "121"},
         {Path::InPlace, "7"},
     };
-    constexpr int Kills = 40;
+    constexpr int Kills = 30;
     std::mt19937 random(17);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 12000);
 
     for (const Case &c : cases) {
         const ParameterTextOf first = parameterTexts("120", true);
@@ -426,25 +427,42 @@ TEST_F(WholeFileTest, KilledDuringSavesTheFileIsOldOrNew)
         const QString folder = folderWith("params.txt", one, c.path);
         const QString file = folder + "/params.txt";
         const ino_t inode = inodeOf(file);
-        int exact = 0, tails = 0, empty = 0, shorter = 0, mixed = 0, leftovers = 0;
+        const qsizetype shortest = std::min(one.size(), two.size());
+        int firsts = 0, seconds = 0, tails = 0, empty = 0, shorter = 0, mixed = 0, leftovers = 0;
+        long looks = 0, looksTooShort = 0;
         for (int kill = 0; kill < Kills; ++kill) {
             const bool locked = c.path == Path::InPlace && !runningAsRoot();
             if (locked)
                 ::chmod(QFile::encodeName(folder).constData(), 0555);
+            int started[2];
+            ASSERT_EQ(::pipe(started), 0);
             const pid_t child = ::fork();
             if (child == 0) {
                 if (c.path == Path::InPlace && runningAsRoot() && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
                     ::_exit(3);
+                [[maybe_unused]] const ssize_t told = ::write(started[1], "s", 1);
                 try {
-                    for (;;) {
-                        SaveParameterFile(file, first);
+                    for (;;) {  // the file holds the first set
                         SaveParameterFile(file, second);
+                        SaveParameterFile(file, first);
                     }
                 } catch (...) {
                     ::_exit(4);
                 }
             }
-            ::usleep(useconds_t(delayMicroseconds(random)));
+            // The delay counts from the first save. Until the kill, the file's
+            // size is watched: a kill could land at any of these moments, and
+            // a file emptied or cut short even for an instant shows here.
+            char startedByte = 0;
+            ::close(started[1]);
+            [[maybe_unused]] const ssize_t heard = ::read(started[0], &startedByte, 1);
+            ::close(started[0]);
+            const auto killAt = std::chrono::steady_clock::now() + std::chrono::microseconds(delayMicroseconds(random));
+            while (std::chrono::steady_clock::now() < killAt) {
+                ++looks;
+                if (statOf(file).st_size < shortest)
+                    ++looksTooShort;
+            }
             ::kill(child, SIGKILL);
             int status = 0;
             ::waitpid(child, &status, 0);
@@ -457,8 +475,10 @@ TEST_F(WholeFileTest, KilledDuringSavesTheFileIsOldOrNew)
             const QByteArray now = readBytes(file);
             const QByteArray &longer = one.size() >= two.size() ? one : two;
             const QByteArray &shorterOne = one.size() >= two.size() ? two : one;
-            if (now == one || now == two)
-                ++exact;
+            if (now == one)
+                ++firsts;
+            else if (now == two)
+                ++seconds;
             else if (now.isEmpty())
                 ++empty;
             else if (now.size() < shorterOne.size())
@@ -475,10 +495,12 @@ TEST_F(WholeFileTest, KilledDuringSavesTheFileIsOldOrNew)
             }
         }
         const std::string row = std::string(nameOf(c.path)) + ", second set " + c.second;
-        std::cout << "[ figures  ] kills " << row << ": " << Kills << " trials, " << exact << " exact, " << tails
+        std::cout << "[ figures  ] kills " << row << ": " << Kills << " trials, " << firsts << " first set, " << seconds << " second set, " << tails
                   << " new content with the old tail, " << empty << " empty, " << shorter << " short, " << mixed
-                  << " mixed, " << leftovers << " temporary files left\n";
-        EXPECT_EQ(exact + tails, Kills) << row;
+                  << " mixed, " << leftovers << " temporary files left; " << looks << " looks at the size, "
+                  << looksTooShort << " found it empty or short\n";
+        EXPECT_EQ(firsts + seconds + tails, Kills) << row;
+        EXPECT_EQ(looksTooShort, 0) << row;
         if (c.path == Path::InPlace) {
             EXPECT_EQ(inodeOf(file), inode) << row;
         }
