@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +49,7 @@ public:
 
     int get() const { return fd; }
     bool valid() const { return fd >= 0; }
+    int release() { return std::exchange(fd, -1); }
 
     // Closes it; false (errno set) when the system reports an error, as some
     // file systems do for a write that failed late.
@@ -197,6 +199,20 @@ int replaceThroughTemporary(const QString &path, const QByteArray &target, const
     return 0;
 }
 
+// Opens the file for writing without waiting (a named pipe put at the path
+// meanwhile would wait for a reader) and refuses what is no regular file.
+int openRegularFile(const QString &path, const QByteArray &target, int access, struct stat &info)
+{
+    Descriptor file(::open(target.constData(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid())
+        throw createError(path, qt_error_string(errno));
+    if (::fstat(file.get(), &info) != 0)
+        throw createError(path, qt_error_string(errno));
+    if (!S_ISREG(info.st_mode))
+        throw createError(path, notRegularReason(info.st_mode));
+    return file.release();
+}
+
 // The file keeps its inode, owner, mode and links. Its old bytes are kept in
 // memory; the new content goes over them from the start in one write (longer
 // only where the system writes it in parts), then the file is cut to the new
@@ -204,14 +220,8 @@ int replaceThroughTemporary(const QString &path, const QByteArray &target, const
 // failure the old bytes go back.
 void writeInPlace(const QString &path, const QByteArray &target, const QByteArray &bytes)
 {
-    Descriptor file(::open(target.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!file.valid())
-        throw createError(path, qt_error_string(errno));
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        throw createError(path, qt_error_string(errno));
-    if (!S_ISREG(info.st_mode))
-        throw createError(path, notRegularReason(info.st_mode));
+    Descriptor file(openRegularFile(path, target, O_RDWR, info));
     QByteArray old;
     if (!readAll(file.get(), qsizetype(info.st_size), old))
         throw FileError(QStringLiteral("Unable to read file \"%1\": %2").arg(path, qt_error_string(errno)));
@@ -246,14 +256,8 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
             throw createError(path, notRegularReason(old.st_mode));
         // Opening for writing changes nothing but refuses as the system would
         // refuse the write (a read-only file).
-        Descriptor probe(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (!probe.valid())
-            throw createError(path, qt_error_string(errno));
         struct stat opened {};
-        if (::fstat(probe.get(), &opened) != 0)
-            throw createError(path, qt_error_string(errno));
-        if (!S_ISREG(opened.st_mode))
-            throw createError(path, notRegularReason(opened.st_mode));
+        const Descriptor probe(openRegularFile(path, target, O_WRONLY, opened));
     }
 
     const int error = replaceThroughTemporary(path, target, bytes, exists ? &old : nullptr);

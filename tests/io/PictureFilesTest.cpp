@@ -1,6 +1,7 @@
 #include "io/PictureFiles.h"
 
 #include "FileTestSupport.h"
+#include "SamplePicture.h"
 #include "io/FileError.h"
 #include "support/GuiApplication.h"
 
@@ -15,24 +16,10 @@ namespace {
 
 using testing::fileErrorOf;
 using testing::readBytes;
+using testing::samplePicture;
 using testing::ReadOnlyFile;
 using testing::TempDirTest;
 using testing::writeBytes;
-
-// A 24-bit picture of the result pictures' size in which every pixel counts.
-QImage samplePicture()
-{
-    QImage picture(500, 500, QImage::Format_RGB888);
-    for (int y = 0; y < picture.height(); ++y) {
-        uchar *line = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            line[3 * x] = uchar(x);
-            line[3 * x + 1] = uchar(y * 3);
-            line[3 * x + 2] = uchar(x ^ y);
-        }
-    }
-    return picture;
-}
 
 QImage decoded(const QString &file, const char *format)
 {

@@ -5,6 +5,7 @@
 #include "io/WholeFile.h"
 
 #include "FileTestSupport.h"
+#include "SamplePicture.h"
 #include "core/Simulation.h"
 #include "io/FileError.h"
 #include "io/ParameterFiles.h"
@@ -40,6 +41,7 @@ namespace {
 using testing::fileErrorOf;
 using testing::inodeOf;
 using testing::readBytes;
+using testing::samplePicture;
 using testing::runningAsRoot;
 using testing::TempDirTest;
 using testing::writeBytes;
@@ -113,21 +115,6 @@ QString inChild(bool withoutFolderRights, rlim_t sizeLimit, const std::function<
     if (!WIFEXITED(status))
         return QStringLiteral("<child ended by signal %1>").arg(WTERMSIG(status));
     return QString::fromUtf8(result);
-}
-
-// A picture in which every pixel counts.
-QImage samplePicture()
-{
-    QImage picture(500, 500, QImage::Format_RGB888);
-    for (int y = 0; y < picture.height(); ++y) {
-        uchar *line = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            line[3 * x] = uchar(x);
-            line[3 * x + 1] = uchar(y * 3);
-            line[3 * x + 2] = uchar(x ^ y);
-        }
-    }
-    return picture;
 }
 
 // The texts of the parameter controls: every number control shows `number`.
@@ -370,6 +357,7 @@ TEST_F(WholeFileTest, OnlyARegularFileIsWrittenOver)
     // Each kind of save on a named pipe: the settings and parameter files
     // refuse it when they read it first, the others when they write.
     slowest = 0;  // the whole save, with its encoding
+    const char *slowestKind = "";
     for (const WriterKind &kind : writerKinds()) {
         const QString target = path(QStringLiteral("pipe.") + QFileInfo(kind.fileName).suffix());
         if (!QFile::exists(target)) {
@@ -378,11 +366,15 @@ TEST_F(WholeFileTest, OnlyARegularFileIsWrittenOver)
         QElapsedTimer timer;
         timer.start();
         const QString message = fileErrorOf([&] { kind.save(target); });
-        slowest = std::max(slowest, timer.nsecsElapsed());
+        if (timer.nsecsElapsed() > slowest) {
+            slowest = timer.nsecsElapsed();
+            slowestKind = kind.name;
+        }
         EXPECT_TRUE(message.contains(target) && message.endsWith(": not a regular file")) << message.toStdString();
     }
     EXPECT_LT(slowest, 1'000'000'000);
-    std::cout << "[ figures  ] slowest refusal of a named pipe by a save: " << slowest / 1000 << " us\n";
+    std::cout << "[ figures  ] slowest refusal of a named pipe by a save (" << slowestKind << "): " << slowest / 1000
+              << " us\n";
     for (const QString &name : entries(dir.path()))
         EXPECT_TRUE(before.contains(name) || name.startsWith("pipe.")) << name.toStdString();
     ::close(reader);
