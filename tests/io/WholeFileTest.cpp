@@ -41,8 +41,8 @@ namespace {
 using testing::fileErrorOf;
 using testing::inodeOf;
 using testing::readBytes;
-using testing::samplePicture;
 using testing::runningAsRoot;
+using testing::samplePicture;
 using testing::TempDirTest;
 using testing::writeBytes;
 
@@ -183,7 +183,7 @@ protected:
     // path the folder takes no new file from the user who saves: as root it
     // is root's with mode 0755 and the file has mode 0666 (the save then runs
     // as nobody); otherwise the folder loses its write right while the save
-    // runs (see lockFolder).
+    // runs (see save).
     QString folderWith(const QString &name, const QByteArray &old, Path where)
     {
         const QString folder = path(QStringLiteral("f%1").arg(++folders));
