@@ -16,8 +16,8 @@ namespace {
 
 using testing::fileErrorOf;
 using testing::readBytes;
-using testing::samplePicture;
 using testing::ReadOnlyFile;
+using testing::samplePicture;
 using testing::TempDirTest;
 using testing::writeBytes;
 
