@@ -163,6 +163,7 @@ TEST_F(PictureFilesTest, FailuresNameTheFileAndLeaveTheOldOneWhole)
     {
         ReadOnlyFile readOnly(locked);
         SKIP_UNLESS_READ_ONLY(readOnly);
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);  // its files can still be reached
         const QString message = fileErrorOf([&] { savePictureFile(picture, locked + "/new.bmp", 3); });
         EXPECT_TRUE(message.contains(locked + "/new.bmp")) << message.toStdString();
         EXPECT_EQ(fileErrorOf([&] { savePictureFile(picture, locked + "/old.bmp", 3); }), "<no error>");
