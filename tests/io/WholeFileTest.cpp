@@ -385,9 +385,11 @@ TEST_F(WholeFileTest, OnlyARegularFileIsWrittenOver)
 // A child saves a parameter file over and over, alternating two sets of
 // values, and is killed at random moments. After each kill the file is
 // exactly one of the two contents: never empty, cut short or a mix. Written
-// in place, a file that shrinks may for an instant hold the new content
-// followed by the old content's tail (the write and the cut are two steps);
-// nothing else.
+// in place, a file that shrinks holds the new content followed by the old
+// content's tail between the write and the cut, two steps that no system call
+// joins, and a kill there leaves it so (not rare under heavy disk traffic,
+// when the system holds the writer back at the end of its write); nothing
+// else.
 TEST_F(WholeFileTest, KilledDuringSavesTheFileIsOldOrNew)
 {
     struct Case {
@@ -423,6 +425,7 @@ TEST_F(WholeFileTest, KilledDuringSavesTheFileIsOldOrNew)
         int firsts = 0, seconds = 0, tails = 0, empty = 0, shorter = 0, mixed = 0, leftovers = 0;
         long looks = 0, looksTooShort = 0;
         for (int kill = 0; kill < Kills; ++kill) {
+            writeBytes(file, one);  // the file itself, whatever the last kill left
             const bool locked = c.path == Path::InPlace && !runningAsRoot();
             if (locked)
                 ::chmod(QFile::encodeName(folder).constData(), 0555);
