@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     {
         IniFile file(path);
         for (const SettingsKey *key : settingsKeysInWrittenOrder())
-            writeSettingsKey(file, *key, first);
+            setSettingsKey(file, *key, first);
+        file.save();
     }
     const Simulation second = readFrom(path);
     checkSameValues(first, second);

@@ -2,12 +2,12 @@
 
 #include "core/NumberText.h"
 #include "io/FileError.h"
+#include "io/WholeFile.h"
 
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -316,14 +316,40 @@ void IniFile::writeFloat(const QString &section, const QString &key, double valu
     writeValue(section, key, numberText(value));
 }
 
+void IniFile::setInteger(const QString &section, const QString &key, std::int32_t value)
+{
+    setValue(section, key, integerText(value));
+}
+
+void IniFile::setFloat(const QString &section, const QString &key, double value)
+{
+    setValue(section, key, numberText(value));
+}
+
 // The object takes the new content only once the file holds it, so that a
-// failed write leaves the object matching the file.
+// failed write leaves the object as it was.
 void IniFile::writeValue(const QString &section, const QString &key, const QString &valueText)
 {
     QByteArray bytes = rewritten(section, key, valueText.toUtf8());
-    save(bytes);
+    writeFile(bytes);
     content = std::move(bytes);
     sectionPlaces.clear();
+    unsaved = false;
+}
+
+void IniFile::setValue(const QString &section, const QString &key, const QString &valueText)
+{
+    content = rewritten(section, key, valueText.toUtf8());
+    sectionPlaces.clear();
+    unsaved = true;
+}
+
+void IniFile::save()
+{
+    if (!unsaved)
+        return;
+    writeFile(content);
+    unsaved = false;
 }
 
 // The content in the written layout with the one key set: its line replaced in
@@ -390,38 +416,14 @@ QByteArray IniFile::rewritten(const QString &sectionName, const QString &key, co
     return out;
 }
 
-// The new content goes to a temporary file that replaces the old one only when
-// it is complete, so a crash or a full disk never leaves a truncated file; the
-// replacement keeps the old file's permissions. Where no temporary file can be
-// created beside it (a folder the user may not write to holding a file that
-// is the user's), the file is written in place instead. A read-only file must
-// still refuse the write: an existing file is first opened for appending
-// (which changes nothing, and does not wait on a named pipe), so the error
-// carries the system's reason.
-void IniFile::save(const QByteArray &bytes) const
+// A missing directory is made first; the file is written as every file of
+// the program is.
+void IniFile::writeFile(const QByteArray &bytes) const
 {
-    const QFileInfo info(filePath);
-    const QString directory = info.absolutePath();
+    const QString directory = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(directory))
         throw FileError(QStringLiteral("Unable to create directory \"%1\"").arg(directory));
-
-    const auto createError = [this](const QString &reason) {
-        return FileError(QStringLiteral("Unable to create file \"%1\": %2").arg(filePath, reason));
-    };
-    if (info.exists()) {
-        const int fd = ::open(QFile::encodeName(filePath).constData(),
-                              O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            throw createError(qt_error_string(errno));
-        ::close(fd);
-    }
-
-    QSaveFile file(filePath);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw createError(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("Unable to write file \"%1\": %2").arg(filePath, file.errorString()));
+    writeWholeFile(filePath, bytes);
 }
 
 } // namespace sorrelby

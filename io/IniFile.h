@@ -1,7 +1,9 @@
 #pragma once
 
 // An INI file of sections and "key=value" lines, read once when the object is
-// created and rewritten as a whole by every write.
+// created and rewritten as a whole by every write: at once by writeInteger
+// and writeFloat, or, for values set with setInteger and setFloat, once by
+// save().
 //
 // Reading: lines end at "\n"; each is stripped of leading and trailing bytes
 // 0..32, so the CR of a CRLF line end goes with the rest of the blanks, and of
@@ -24,7 +26,7 @@
 //
 // The object holds the file's bytes and no per-line objects: a lookup scans
 // the bytes (each section's place is remembered once found), a write streams
-// them into the new file.
+// them into the new content, which goes to the disk in one write.
 
 #include <QByteArray>
 #include <QString>
@@ -53,13 +55,24 @@ public:
     double readFloat(const QString &section, const QString &key, double fallback) const;
 
     // Stores the value (integer text / number text) and rewrites the file at
-    // once, creating a missing directory first. The new content replaces the
-    // file through a temporary file; where none can be created beside it (a
-    // folder the user may not write to), the file is written in place. Throws
-    // FileError naming the file or directory when that fails; the object is
-    // then left as the file is.
+    // once, creating a missing directory first, with the values set before
+    // (see writeWholeFile for how the file is replaced). Throws FileError
+    // naming the file or directory when that fails; the file and the object
+    // are then left as they were.
     void writeInteger(const QString &section, const QString &key, std::int32_t value);
     void writeFloat(const QString &section, const QString &key, double value);
+
+    // Store the value as the writes do, but only in the object: reads see it
+    // at once, the file only after save(). Releasing the object writes
+    // nothing.
+    void setInteger(const QString &section, const QString &key, std::int32_t value);
+    void setFloat(const QString &section, const QString &key, double value);
+
+    // Writes the content with every value set since the file was read or last
+    // written, as a write does, in one write of the file; does nothing when no
+    // value was set. Throws FileError as a write does; the file then stays as
+    // it was and the object keeps the values set.
+    void save();
 
 private:
     // Byte offsets into content: a section's lines run from bodyBegin (the
@@ -74,11 +87,13 @@ private:
     const SectionPlace &findSection(const QString &name) const;
     bool findValue(const QString &section, const QString &key, QString *value) const;
     void writeValue(const QString &section, const QString &key, const QString &valueText);
+    void setValue(const QString &section, const QString &key, const QString &valueText);
     QByteArray rewritten(const QString &section, const QString &key, const QByteArray &valueText) const;
-    void save(const QByteArray &bytes) const;
+    void writeFile(const QByteArray &bytes) const;
 
     QString filePath;
-    QByteArray content;  // the file's bytes as last read or written
+    QByteArray content;    // the file's bytes as last read or written, with the values set since
+    bool unsaved = false;  // a value was set since
     mutable std::vector<SectionPlace> sectionPlaces;
 };
 

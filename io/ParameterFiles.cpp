@@ -1,5 +1,6 @@
 #include "io/ParameterFiles.h"
 
+#include "core/ConvertError.h"
 #include "core/NumberText.h"
 #include "io/FileNames.h"
 #include "io/IniFile.h"
@@ -47,18 +48,27 @@ QString parameterFileName(const QString &chosenName)
     return withExtension(chosenName, QStringLiteral(".txt"));
 }
 
+// The new content is built in memory and written once. A text that is no
+// number ends the save at its key: the keys before it are still written, in
+// that one write.
 void SaveParameterFile(const QString &path, const ParameterTextOf &textOf)
 {
     IniFile file(path);
-    for (const SettingsKey *key : parameterKeysInSavedOrder()) {
-        const QString section = QString::fromLatin1(key->section);
-        const QString name = QString::fromLatin1(key->key);
-        const QString text = textOf(*key);
-        if (key->kind == SettingsKind::Integer)
-            file.writeInteger(section, name, readInteger(text));
-        else
-            file.writeFloat(section, name, readNumber(text));
+    try {
+        for (const SettingsKey *key : parameterKeysInSavedOrder()) {
+            const QString section = QString::fromLatin1(key->section);
+            const QString name = QString::fromLatin1(key->key);
+            const QString text = textOf(*key);
+            if (key->kind == SettingsKind::Integer)
+                file.setInteger(section, name, readInteger(text));
+            else
+                file.setFloat(section, name, readNumber(text));
+        }
+    } catch (const ConvertError &) {
+        file.save();
+        throw;
     }
+    file.save();
 }
 
 void LoadParameterFile(const QString &path, Simulation &sim)

@@ -31,10 +31,11 @@ QString parameterFileName(const QString &chosenName);
 using ParameterTextOf = std::function<QString(const SettingsKey &key)>;
 
 // Writes the thirteen keys in their order into the file at path, which is
-// updated in place: its other sections, keys and comments stay. Each text is
-// read strictly just before its key is written, so a text that is not a
-// number throws ConvertError at its key with the keys before it written and
-// the rest not. Throws FileError when the file cannot be read or written.
+// updated: its other sections, keys and comments stay. The file is written
+// once. Each text is read strictly just before its key is set, so a text that
+// is not a number throws ConvertError at its key with the keys before it
+// written and the rest not. Throws FileError when the file cannot be read or
+// written; the file then stays as it was.
 void SaveParameterFile(const QString &path, const ParameterTextOf &textOf);
 
 // Reads the seventeen keys that the settings file writes, in the reading

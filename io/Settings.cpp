@@ -32,8 +32,9 @@ void WriteSettings(const Simulation &sim)
     IniFile file(sim.IniFileName);
     for (const SettingsKey *key : settingsKeysInWrittenOrder()) {
         if (settingsKeyDiffers(file, *key, sim))
-            writeSettingsKey(file, *key, sim);
+            setSettingsKey(file, *key, sim);
     }
+    file.save();
 }
 
 } // namespace sorrelby

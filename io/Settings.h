@@ -20,10 +20,11 @@ QString settingsPathForExecutable(const QString &executablePath);
 // exists but cannot be opened throws FileError before any value is stored.
 void ReadSettings(Simulation &sim);
 
-// Writes, in the written order, every one of the seventeen values that differs
+// Sets, in the written order, every one of the seventeen values that differs
 // from the one stored (a missing or unreadable key counts as its default; NaN
-// always differs). Throws FileError at the first write that fails; values
-// written before it stay written.
+// always differs), then writes the file once; nothing changed writes nothing.
+// Throws FileError when the file cannot be read or written; the file then
+// stays as it was.
 void WriteSettings(const Simulation &sim);
 
 } // namespace sorrelby

@@ -101,14 +101,14 @@ bool settingsKeyDiffers(const IniFile &file, const SettingsKey &key, const Simul
     return stored != current || std::isnan(stored) || std::isnan(current);
 }
 
-void writeSettingsKey(IniFile &file, const SettingsKey &key, const Simulation &sim)
+void setSettingsKey(IniFile &file, const SettingsKey &key, const Simulation &sim)
 {
     const QString section = QString::fromLatin1(key.section);
     const QString name = QString::fromLatin1(key.key);
     if (key.kind == SettingsKind::Integer)
-        file.writeInteger(section, name, sim.*key.integerVariable);
+        file.setInteger(section, name, sim.*key.integerVariable);
     else
-        file.writeFloat(section, name, sim.*key.floatingVariable);
+        file.setFloat(section, name, sim.*key.floatingVariable);
 }
 
 } // namespace sorrelby

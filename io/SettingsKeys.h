@@ -46,7 +46,7 @@ void readSettingsKey(const IniFile &file, const SettingsKey &key, Simulation &si
 // equal; floating values when they are not equal or either is NaN.
 bool settingsKeyDiffers(const IniFile &file, const SettingsKey &key, const Simulation &sim);
 
-// Writes the key's variable into the file (which rewrites it).
-void writeSettingsKey(IniFile &file, const SettingsKey &key, const Simulation &sim);
+// Sets the key's variable in the file object; IniFile::save writes it.
+void setSettingsKey(IniFile &file, const SettingsKey &key, const Simulation &sim);
 
 } // namespace sorrelby

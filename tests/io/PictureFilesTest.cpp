@@ -1,6 +1,7 @@
 #include "io/PictureFiles.h"
 
 #include "FileTestSupport.h"
+#include "SamplePicture.h"
 #include "io/FileError.h"
 #include "support/GuiApplication.h"
 
@@ -16,23 +17,9 @@ namespace {
 using testing::fileErrorOf;
 using testing::readBytes;
 using testing::ReadOnlyFile;
+using testing::samplePicture;
 using testing::TempDirTest;
 using testing::writeBytes;
-
-// A 24-bit picture of the result pictures' size in which every pixel counts.
-QImage samplePicture()
-{
-    QImage picture(500, 500, QImage::Format_RGB888);
-    for (int y = 0; y < picture.height(); ++y) {
-        uchar *line = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            line[3 * x] = uchar(x);
-            line[3 * x + 1] = uchar(y * 3);
-            line[3 * x + 2] = uchar(x ^ y);
-        }
-    }
-    return picture;
-}
 
 QImage decoded(const QString &file, const char *format)
 {
@@ -167,18 +154,24 @@ TEST_F(PictureFilesTest, FailuresNameTheFileAndLeaveTheOldOneWhole)
     }
     EXPECT_EQ(readBytes(path("old.png")), "old content");
 
-    // A directory in which no file can be made: the old file in it stays.
+    // A directory in which no file can be made: a new file fails naming it,
+    // a writable file in it is written in place.
     const QString locked = path("locked");
     ASSERT_TRUE(QDir().mkpath(locked));
     writeBytes(locked + "/old.bmp", "old content");
+    const ino_t inode = testing::inodeOf(locked + "/old.bmp");
     {
         ReadOnlyFile readOnly(locked);
         SKIP_UNLESS_READ_ONLY(readOnly);
-        const QString message = fileErrorOf([&] { savePictureFile(picture, locked + "/old.bmp", 3); });
-        EXPECT_TRUE(message.contains(locked + "/old.bmp")) << message.toStdString();
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);  // its files can still be reached
+        const QString message = fileErrorOf([&] { savePictureFile(picture, locked + "/new.bmp", 3); });
+        EXPECT_TRUE(message.contains(locked + "/new.bmp")) << message.toStdString();
+        EXPECT_EQ(fileErrorOf([&] { savePictureFile(picture, locked + "/old.bmp", 3); }), "<no error>");
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(readBytes(locked + "/old.bmp"), "old content");
+    EXPECT_EQ(readBytes(locked + "/old.bmp"), encodePicture(picture, PictureFileType::Bmp));
+    EXPECT_EQ(testing::inodeOf(locked + "/old.bmp"), inode);
+    EXPECT_FALSE(QFile::exists(locked + "/new.bmp"));
 }
 
 } // namespace
