@@ -10,6 +10,7 @@
 #include "app/TrackBar.h"
 #include "support/StageCounter.h"
 #include "support/TestMain.h"
+#include "support/TrackBarGeometry.h"
 #include "support/WindowFixture.h"
 
 #include <QMenu>
@@ -17,10 +18,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStyleOptionSlider>
 #include <QTabWidget>
 
 using namespace sorrelby;
+using sorrelby::test::handleRect;
 using sorrelby::test::StageCounter;
 using sorrelby::test::WindowFixture;
 
@@ -66,25 +67,10 @@ public:
     WindowFixture f;
 };
 
-QRect handleRect(TrackBar *bar)
-{
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.tickPosition = bar->tickPosition();
-    option.tickInterval = bar->tickInterval();
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    return bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
-}
-
 // A point on a bar's groove well right of its handle: a press there pages up.
 QPoint grooveRightOfHandle(TrackBar *bar)
 {
-    const QRect handle = handleRect(bar);
+    const QRect handle = handleRect(*bar);
     return QPoint((handle.right() + bar->width()) / 2, handle.center().y());
 }
 
@@ -158,7 +144,7 @@ private slots:
             // The edit's own key filter swallows Tab; the bars around it pass it.
             const bool below = route == "backtab";
             auto *bar = w.control<TrackBar>(below ? "StimulusYOffsetTrackBar" : "StimulusXOffsetTrackBar");
-            RouteWindow::click(bar, handleRect(bar).center());
+            RouteWindow::click(bar, handleRect(*bar).center());
             QVERIFY(bar->hasFocus());
             QTest::keyClick(bar, below ? Qt::Key_Backtab : Qt::Key_Tab, below ? Qt::ShiftModifier : Qt::NoModifier);
         } else if (route == "click") {
