@@ -15,18 +15,19 @@ namespace {
 
 // Spends the mouse press whose focus change a refused leaving has just undone.
 // Qt moves the focus on a press before it delivers the press, so that press is
-// the very next event, on its way to a control of the edit's window; anything
-// else coming first (a key, the focus moved by code) disarms the spender.
+// the very next event, on its way to the control that took the focus (or into
+// it, as into a table's viewport); anything else coming first (a key, the
+// focus moved by code) disarms the spender.
 class PressSpender : public QObject {
 public:
     using QObject::QObject;
 
-    static void armFor(const QWidget *window)
+    static void armFor(const QWidget *focusTaker)
     {
         static QPointer<PressSpender> spender;
         if (!spender)
             spender = new PressSpender(qApp);
-        spender->window = window;
+        spender->focusTaker = focusTaker;
         qApp->installEventFilter(spender);
     }
 
@@ -36,15 +37,15 @@ protected:
         qApp->removeEventFilter(this);
         if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
             return false;
-        auto *widget = qobject_cast<QWidget *>(receiver);
-        if (!widget || !window || widget->window() != window)
+        auto *pressed = qobject_cast<QWidget *>(receiver);
+        if (!pressed || !focusTaker || (pressed != focusTaker && !focusTaker->isAncestorOf(pressed)))
             return false;
         event->accept();
         return true;
     }
 
 private:
-    QPointer<const QWidget> window;
+    QPointer<const QWidget> focusTaker;
 };
 
 } // namespace
@@ -69,7 +70,7 @@ void ParamEdit::focusMoved(QWidget *now)
         return;
     if (ParamEdit *previous = current; previous && previous->window() == now->window()) {
         current = nullptr;
-        if (previous->leave())
+        if (previous->leave(now))
             return;
         if (now->window()->focusWidget() != now)
             return;
@@ -80,7 +81,7 @@ void ParamEdit::focusMoved(QWidget *now)
     }
 }
 
-bool ParamEdit::leave()
+bool ParamEdit::leave(QWidget *focusTaker)
 {
     leaving = true;
     {
@@ -93,7 +94,7 @@ bool ParamEdit::leave()
     if (window()->focusWidget() != this)
         return false;
     current = this;
-    PressSpender::armFor(window());
+    PressSpender::armFor(focusTaker);
     return true;
 }
 

@@ -42,8 +42,9 @@ protected:
 private:
     // Follows the keyboard focus of the whole application.
     static void focusMoved(QWidget *now);
-    // Emits left(); true when the handler took the focus back.
-    bool leave();
+    // Emits left() as the focus goes to focusTaker; true when the handler
+    // took the focus back.
+    bool leave(QWidget *focusTaker);
 
     // A focus-moving key reported from event(), on its way to keyPressEvent
     // only when no control took the focus.
