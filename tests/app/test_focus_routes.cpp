@@ -175,6 +175,26 @@ private slots:
         QVERIFY(yOffset->hasFocus());
     }
 
+    // From the menu bar straight to another control: the edit is left then.
+    void leavingFromTheMenuBar()
+    {
+        RouteWindow w;
+        QVERIFY(w.ready());
+        auto *yOffset = w.control("StimulusYOffsetEdit");
+        w.showPageOf(yOffset);
+        RouteWindow::click(yOffset);
+        RouteWindow::type(yOffset, "999");
+        QTest::keyClick(yOffset, Qt::Key_Alt);
+        QVERIFY(w.control<QMenuBar>("MainMenu1")->hasFocus());
+        QCOMPARE(w.f.dialogs.messages.size(), 0);
+
+        RouteWindow::click(w.control("StimulusXOffsetEdit"));
+
+        QCOMPARE(w.f.dialogs.messages.size(), 1);
+        QCOMPARE(w.f.sim.StimulusYOffset, 30.0);
+        QVERIFY(yOffset->hasFocus());
+    }
+
     // The first click into a window that is not active lands in Period and
     // activates the window: that is entering, at the value Period has then.
     void clickThatActivatesTheWindowEnters()
