@@ -7,12 +7,12 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -205,7 +205,7 @@ private slots:
             typeAndPressEnter(nameBox, directory.path());
             auto *files = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
             QTRY_VERIFY(files->model()->rowCount(files->rootIndex()) == 1);
-            // The path as typing leaves it, its last letter typed for real.
+            // Typed letter by letter, as the list follows typing.
             nameBox.clear();
             QTest::keyClicks(&nameBox, target);
             QAbstractItemView *list = nameBox.completer()->popup();
