@@ -1,18 +1,26 @@
 #pragma once
 
 // The edit box of a numeric parameter.
-// - entered() when it receives the keyboard focus from another control,
-//   left() when it loses the focus to another control of the window; a
-//   window going inactive or a popup opening is neither.
+// - entered() when the user arrives in it from anywhere else: a click (also
+//   one that activates the window), Tab or Shift+Tab, or code giving it the
+//   focus. left() when the focus goes on from it to another control of the
+//   same window. The focus only visiting the menu bar (a bare Alt), a popup
+//   or another window (a box, a dialog, another program) is neither, and its
+//   coming back is no entering; when it goes on from there to another control
+//   of the window, the edit is left then.
 // - While a left() handler runs (it may open a modal box and give the focus
 //   back), no parameter edit reports entering or leaving: the box taking the
 //   focus and the focus coming back are part of that one leaving.
+// - A left() handler that takes the focus back refuses the leaving. A mouse
+//   press that moved the focus away is then spent: it reaches no control, so
+//   no button is left pressed and no track bar moves behind the box.
 // - keyDown(key) before the edit sees a key, with the window's virtual key
 //   code (KeyCodes.h); a handler that sets the key to 0 swallows it. Tab and
 //   Shift+Tab are reported too, before they move the focus: swallowed, they
 //   leave the focus where it is.
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace sorrelby {
 
@@ -29,15 +37,21 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Follows the keyboard focus of the whole application.
+    static void focusMoved(QWidget *now);
+    // Emits left() as the focus goes to focusTaker; true when the handler
+    // took the focus back.
+    bool leave(QWidget *focusTaker);
+
     // A focus-moving key reported from event(), on its way to keyPressEvent
     // only when no control took the focus.
     bool keyReported = false;
     static bool leaving;
+    // The edit entered last and not left since.
+    static QPointer<ParamEdit> current;
 };
 
 } // namespace sorrelby

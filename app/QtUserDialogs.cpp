@@ -1,10 +1,30 @@
 #include "app/QtUserDialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 namespace sorrelby {
+
+namespace {
+
+// Shows the dialog modally; true when the user chose a file. Qt's dialog
+// leaves the name box's completion list on screen when Enter accepts while
+// the list is open, where it would take the next click: whichever way the
+// dialog returns, its lists go with it.
+bool chooseFile(QFileDialog &dialog)
+{
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    for (QCompleter *completer : dialog.findChildren<QCompleter *>()) {
+        if (QAbstractItemView *list = completer->popup())
+            list->hide();
+    }
+    return chosen;
+}
+
+} // namespace
 
 QtUserDialogs::QtUserDialogs() = default;
 
@@ -54,7 +74,7 @@ QString QtUserDialogs::openFileName(const QString &filter)
     if (!openDialog)
         return {};
     openDialog->setNameFilter(filter);
-    if (openDialog->exec() != QDialog::Accepted || openDialog->selectedFiles().isEmpty())
+    if (!chooseFile(*openDialog))
         return {};
     return openDialog->selectedFiles().constFirst();
 }
@@ -73,7 +93,7 @@ QString QtUserDialogs::saveFileName(const QString &filter, int *filterIndex)
     // type's extension: the last name goes in afterwards, as it was chosen.
     if (!lastSaveName.isEmpty())
         saveDialog->selectFile(lastSaveName);
-    if (saveDialog->exec() != QDialog::Accepted || saveDialog->selectedFiles().isEmpty())
+    if (!chooseFile(*saveDialog))
         return {};
     saveFilterIndex = int(filters.indexOf(saveDialog->selectedNameFilter())) + 1;
     if (saveFilterIndex < 1)

@@ -4,10 +4,15 @@
 #include "app/QtUserDialogs.h"
 #include "support/TestMain.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -60,6 +65,17 @@ void typeAndPressEnter(QLineEdit &nameBox, const QString &text)
     nameBox.selectAll();
     nameBox.insert(text);
     QTest::keyClick(&nameBox, Qt::Key_Return);
+}
+
+// The program's windows that are still on screen, the owner aside.
+QList<QWidget *> otherVisibleWindows(const QWidget &owner)
+{
+    QList<QWidget *> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window != &owner)
+            windows << window;
+    }
+    return windows;
 }
 
 } // namespace
@@ -141,6 +157,92 @@ private slots:
         user.armFor();
         QCOMPARE(dialogs.openFileName(QStringLiteral("TXT file (*.txt)")), target);
         QCOMPARE(user.questions, 0);
+    }
+
+    void closesClean_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("save, Enter with the completion list open") << true << "Enter in the list" << true;
+        QTest::newRow("open, Enter with the completion list open") << false << "Enter in the list" << true;
+        QTest::newRow("open, Enter after the list was closed") << false << "Esc, Enter" << true;
+        QTest::newRow("save, Esc twice") << true << "Esc, Esc" << false;
+        QTest::newRow("open, Cancel clicked with the list open") << false << "Cancel" << false;
+        QTest::newRow("open, double click on the file") << false << "double click" << true;
+    }
+
+    // The user goes to a directory, types the full path of a file there until
+    // the name box's completion list opens, and closes the dialog. Whichever
+    // way it closes, only the owner is left on screen and the owner's next
+    // click reaches its button.
+    void closesClean()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, close);
+        QFETCH(bool, accepted);
+        QTemporaryDir directory;
+        const QString target = directory.filePath(QStringLiteral("picture.txt"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QWidget owner;
+        auto *button = new QPushButton(QStringLiteral("Next"), &owner);
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        QtUserDialogs dialogs;
+        dialogs.createFileDialogs(&owner);
+
+        bool listSeen = false;
+        ScriptedUser user;
+        user.act = [&](QFileDialog &dialog, QLineEdit &nameBox) {
+            // The user types into the name box of the active dialog.
+            dialog.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+            QTest::mouseClick(&nameBox, Qt::LeftButton);
+            QVERIFY(nameBox.hasFocus());
+            typeAndPressEnter(nameBox, directory.path());
+            auto *files = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            QTRY_VERIFY(files->model()->rowCount(files->rootIndex()) == 1);
+            // Typed letter by letter, as the list follows typing.
+            nameBox.clear();
+            QTest::keyClicks(&nameBox, target);
+            QAbstractItemView *list = nameBox.completer()->popup();
+            QTRY_VERIFY(list->isVisible());
+            listSeen = true;
+            if (close == "Enter in the list") {
+                // As the window system delivers it: to the list, which has the keyboard.
+                QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+            } else if (close == "Esc, Enter") {
+                QTest::keyClick(list, Qt::Key_Escape);
+                QVERIFY(!list->isVisible());
+                QTest::keyClick(&nameBox, Qt::Key_Return);
+            } else if (close == "Esc, Esc") {
+                QTest::keyClick(list, Qt::Key_Escape);
+                QTest::keyClick(&nameBox, Qt::Key_Escape);
+            } else if (close == "Cancel") {
+                auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            } else if (close == "double click") {
+                const QModelIndex index = files->model()->index(0, 0, files->rootIndex());
+                const QPoint at = files->visualRect(index).center();
+                QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+            }
+        };
+        user.armFor();
+        const QString chosen = save ? dialogs.saveFileName(QStringLiteral("TXT file (*.txt)"))
+                                    : dialogs.openFileName(QStringLiteral("TXT file (*.txt)"));
+
+        QVERIFY(user.dialogSeen);
+        QVERIFY(listSeen);
+        QCOMPARE(chosen, accepted ? target : QString());
+        QCOMPARE(otherVisibleWindows(owner), QList<QWidget *>{});
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QSignalSpy clicks(button, &QPushButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
     }
 };
 

@@ -2,8 +2,7 @@
 
 #include "app/TrackBar.h"
 #include "support/TestMain.h"
-
-#include <QStyleOptionSlider>
+#include "support/TrackBarGeometry.h"
 
 using sorrelby::TrackBar;
 
@@ -19,12 +18,7 @@ struct RecordingBar : TrackBar {
         connect(this, &TrackBar::mouseUp, this, [this] { events << QStringLiteral("mouseUp"); });
     }
 
-    QPoint handleCentre() const
-    {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this).center();
-    }
+    QPoint handleCentre() const { return sorrelby::test::handleRect(*this).center(); }
 
     QStringList events;
 };

@@ -1,0 +1,304 @@
+// Entering and leaving the parameter edits by the routes a user takes, on the
+// real window: the mouse events go through the window system's path (a modal
+// box blocks them as it does on screen), the keys through the focus widget.
+
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "app/MainWindow.h"
+#include "app/OutputImage.h"
+#include "app/ParamEdit.h"
+#include "app/TrackBar.h"
+#include "support/StageCounter.h"
+#include "support/TestMain.h"
+#include "support/TrackBarGeometry.h"
+#include "support/WindowFixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+using namespace sorrelby;
+using sorrelby::test::handleRect;
+using sorrelby::test::StageCounter;
+using sorrelby::test::WindowFixture;
+
+namespace {
+
+// The window after its start-up, shown and active.
+class RouteWindow {
+public:
+    RouteWindow() { f.start().show(); }
+
+    bool ready() { return activate(&f.window()); }
+
+    template <typename T = ParamEdit>
+    T *control(const char *name)
+    {
+        return f.control<T>(name);
+    }
+
+    void showPageOf(QWidget *control)
+    {
+        auto *pages = f.control<QTabWidget>("NeuronPageControl");
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->widget(i)->isAncestorOf(control))
+                pages->setCurrentIndex(i);
+        }
+    }
+
+    static bool activate(QWidget *window)
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    }
+
+    static void click(QWidget *control, QPoint at = QPoint()) { QTest::mouseClick(control, Qt::LeftButton, {}, at); }
+
+    // Typed over the whole text.
+    static void type(ParamEdit *edit, const QString &text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    WindowFixture f;
+};
+
+// A point on a bar's groove well right of its handle: a press there pages up.
+QPoint grooveRightOfHandle(TrackBar *bar)
+{
+    const QRect handle = handleRect(*bar);
+    return QPoint((handle.right() + bar->width()) / 2, handle.center().y());
+}
+
+} // namespace
+
+class FocusRoutesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void routes_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("visit");
+        QTest::newRow("menu bar: a bare Alt, then Esc") << "menu bar" << true;
+        QTest::newRow("menu: File opened by a click, closed with Esc") << "menu" << true;
+        QTest::newRow("popup: the edit's context menu") << "popup" << true;
+        QTest::newRow("window switch: away and back") << "window" << true;
+        QTest::newRow("click the bar below, Shift+Tab back") << "backtab" << false;
+        QTest::newRow("click the bar above, Tab back") << "tab" << false;
+        QTest::newRow("click another edit and back") << "click" << false;
+        QTest::newRow("window switch by a click on another edit, click back") << "window click" << false;
+    }
+
+    // Enter Y offset at 30, apply 5 with Enter, take the route, type 999 and
+    // click another edit. A visit (the bad text already typed before it)
+    // raises no box and leaves the value from the real entering, 30, to come
+    // back; a real leaving and entering on the route remembers 5 instead.
+    void routes()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, visit);
+        RouteWindow w;
+        QVERIFY(w.ready());
+        auto *yOffset = w.control("StimulusYOffsetEdit");
+        auto *xOffset = w.control("StimulusXOffsetEdit");
+        w.showPageOf(yOffset);
+        RouteWindow::click(yOffset);
+        QVERIFY(yOffset->hasFocus());
+        RouteWindow::type(yOffset, "5");
+        QTest::keyClick(yOffset, Qt::Key_Return);
+        QCOMPARE(w.f.sim.StimulusYOffset, 5.0);
+        if (visit)
+            RouteWindow::type(yOffset, "999");
+
+        QWidget otherWindow;
+        if (route == "menu bar") {
+            auto *menuBar = w.control<QMenuBar>("MainMenu1");
+            QTest::keyClick(yOffset, Qt::Key_Alt);
+            QVERIFY(menuBar->hasFocus());
+            QTest::keyClick(menuBar, Qt::Key_Escape);
+        } else if (route == "menu") {
+            auto *menuBar = w.control<QMenuBar>("MainMenu1");
+            auto *fileMenu = w.control<QMenu>("MenuFile");
+            RouteWindow::click(menuBar, menuBar->actionGeometry(fileMenu->menuAction()).center());
+            QTRY_VERIFY(fileMenu->isVisible());
+            QTest::keyClick(fileMenu, Qt::Key_Escape);
+            QTRY_VERIFY(!fileMenu->isVisible());
+            // Esc closes the menu and leaves the menu bar in charge; Esc again.
+            QVERIFY(menuBar->hasFocus());
+            QTest::keyClick(menuBar, Qt::Key_Escape);
+        } else if (route == "popup") {
+            QTest::mouseClick(yOffset, Qt::RightButton);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        } else if (route == "window") {
+            otherWindow.show();
+            QVERIFY(RouteWindow::activate(&otherWindow));
+            QVERIFY(RouteWindow::activate(&w.f.window()));
+        } else if (route == "backtab" || route == "tab") {
+            // The edit's own key filter swallows Tab; the bars around it pass it.
+            const bool below = route == "backtab";
+            auto *bar = w.control<TrackBar>(below ? "StimulusYOffsetTrackBar" : "StimulusXOffsetTrackBar");
+            RouteWindow::click(bar, handleRect(*bar).center());
+            QVERIFY(bar->hasFocus());
+            QTest::keyClick(bar, below ? Qt::Key_Backtab : Qt::Key_Tab, below ? Qt::ShiftModifier : Qt::NoModifier);
+        } else if (route == "click") {
+            RouteWindow::click(xOffset);
+            QVERIFY(xOffset->hasFocus());
+            RouteWindow::click(yOffset);
+        } else if (route == "window click") {
+            otherWindow.show();
+            QVERIFY(RouteWindow::activate(&otherWindow));
+            // The click lands while the window is inactive; the focus arrives
+            // in the edit when the window is activated after it.
+            RouteWindow::click(xOffset);
+            QVERIFY(RouteWindow::activate(&w.f.window()));
+            QVERIFY(xOffset->hasFocus());
+            RouteWindow::click(yOffset);
+        }
+        QVERIFY(yOffset->hasFocus());
+        QCOMPARE(w.f.dialogs.messages.size(), 0);
+        if (!visit)
+            RouteWindow::type(yOffset, "999");
+
+        RouteWindow::click(xOffset);
+
+        QCOMPARE(w.f.dialogs.messages, QStringList{"Please enter value from -250 to 250"});
+        const double restored = visit ? 30.0 : 5.0;
+        QCOMPARE(w.f.sim.StimulusYOffset, restored);
+        QCOMPARE(yOffset->text(), QString::number(restored));
+        QVERIFY(yOffset->hasFocus());
+    }
+
+    // From the menu bar straight to another control: the edit is left then.
+    void leavingFromTheMenuBar()
+    {
+        RouteWindow w;
+        QVERIFY(w.ready());
+        auto *yOffset = w.control("StimulusYOffsetEdit");
+        w.showPageOf(yOffset);
+        RouteWindow::click(yOffset);
+        RouteWindow::type(yOffset, "999");
+        QTest::keyClick(yOffset, Qt::Key_Alt);
+        QVERIFY(w.control<QMenuBar>("MainMenu1")->hasFocus());
+        QCOMPARE(w.f.dialogs.messages.size(), 0);
+
+        RouteWindow::click(w.control("StimulusXOffsetEdit"));
+
+        QCOMPARE(w.f.dialogs.messages.size(), 1);
+        QCOMPARE(w.f.sim.StimulusYOffset, 30.0);
+        QVERIFY(yOffset->hasFocus());
+    }
+
+    // The first click into a window that is not active lands in Period and
+    // activates the window: that is entering, at the value Period has then.
+    void clickThatActivatesTheWindowEnters()
+    {
+        RouteWindow w;
+        QVERIFY(w.ready());
+        auto *period = w.control("PeriodEdit");
+        w.showPageOf(period);
+        QWidget otherWindow;
+        otherWindow.show();
+        QVERIFY(RouteWindow::activate(&otherWindow));
+        w.control<TrackBar>("PeriodTrackBar")->setPosition(9);
+
+        RouteWindow::click(period);
+        QVERIFY(RouteWindow::activate(&w.f.window()));
+        QVERIFY(period->hasFocus());
+        RouteWindow::type(period, "99");
+        RouteWindow::click(w.control("SpeedEdit"));
+
+        QCOMPARE(w.f.dialogs.messages.size(), 1);
+        QCOMPARE(w.f.sim.Period, 9.0);
+        QCOMPARE(period->text(), QStringLiteral("9"));
+    }
+
+    void pressThatRaisesTheBox_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("releaseWhileBoxOpen");
+        QTest::newRow("button, release swallowed by the box") << "ResetStimulusButton" << true;
+        QTest::newRow("button, released after the box") << "ResetStimulusButton" << false;
+        QTest::newRow("bar, release swallowed by the box") << "RadiusOfStimulusTrackBar" << true;
+        QTest::newRow("bar, released after the box") << "RadiusOfStimulusTrackBar" << false;
+    }
+
+    // Y offset holds 999; a press on a button or on a bar leaves the edit and
+    // raises the real modal box. The press is spent with the refusal: the
+    // button is not left pressed and does not click, the bar stays where it
+    // stood with its edit, value and picture, no stage runs. The next click
+    // goes where it is aimed.
+    void pressThatRaisesTheBox()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, releaseWhileBoxOpen);
+        RouteWindow w;
+        QVERIFY(w.ready());
+        auto *yOffset = w.control("StimulusYOffsetEdit");
+        auto *radiusEdit = w.control("RadiusOfStimulusEdit");
+        auto *radiusBar = w.control<TrackBar>("RadiusOfStimulusTrackBar");
+        auto *button = w.control<QPushButton>("ResetStimulusButton");
+        auto *output = w.control<OutputImage>("OutputImage");
+        QWidget *pressed = control == "ResetStimulusButton" ? static_cast<QWidget *>(button) : radiusBar;
+        const QPoint at = pressed == radiusBar ? grooveRightOfHandle(radiusBar) : pressed->rect().center();
+        w.showPageOf(yOffset);
+        RouteWindow::click(yOffset);
+        RouteWindow::type(yOffset, "999");
+        const QImage pictureBefore = output->picture();
+        QSignalSpy clicks(button, &QPushButton::clicked);
+        QSignalSpy mouseUps(radiusBar, &TrackBar::mouseUp);
+        StageCounter stages(w.f.window());
+        int boxes = 0;
+        w.f.dialogs.whileBoxOpen = [&](const QString &text) {
+            ++boxes;
+            QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, &w.f.window());
+            QTimer::singleShot(50, &box, [&] {
+                // The window is blocked: the release never reaches it.
+                if (releaseWhileBoxOpen)
+                    QTest::mouseRelease(pressed, Qt::LeftButton, {}, at);
+                box.accept();
+            });
+            box.exec();
+        };
+
+        QTest::mousePress(pressed, Qt::LeftButton, {}, at);
+        if (!releaseWhileBoxOpen)
+            QTest::mouseRelease(pressed, Qt::LeftButton, {}, at);
+        w.f.dialogs.whileBoxOpen = nullptr;
+        // No window manager hands the activation back after the box.
+        QVERIFY(RouteWindow::activate(&w.f.window()));
+
+        QCOMPARE(boxes, 1);
+        QVERIFY(yOffset->hasFocus());
+        QCOMPARE(yOffset->text(), QStringLiteral("30"));
+        QVERIFY(!button->isDown());
+        QCOMPARE(clicks.size(), 0);
+        QCOMPARE(radiusBar->position(), 36);
+        QCOMPARE(radiusEdit->text(), QStringLiteral("36"));
+        QCOMPARE(w.f.sim.RadiusOfStimulus, 36.0);
+        QCOMPARE(mouseUps.size(), 0);
+        QCOMPARE(stages.stimulus + stages.neuron + stages.psth, 0);
+        QCOMPARE(output->picture(), pictureBefore);
+
+        RouteWindow::click(pressed, at);
+        QCOMPARE(boxes, 1);
+        QVERIFY(!button->isDown());
+        if (pressed == button) {
+            QCOMPARE(clicks.size(), 1);
+        } else {
+            QVERIFY(radiusBar->position() > 36);
+            QCOMPARE(radiusEdit->text(), QString::number(radiusBar->position()));
+            QCOMPARE(mouseUps.size(), 1);
+            QCOMPARE(stages.stimulus, 1);
+        }
+    }
+};
+
+SORRELBY_APP_TEST_MAIN(FocusRoutesTest)
+#include "test_focus_routes.moc"
