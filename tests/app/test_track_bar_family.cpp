@@ -10,10 +10,10 @@
 #include "core/NumberText.h"
 #include "support/ExactRadians.h"
 #include "support/StageCounter.h"
+#include "support/TrackBarGeometry.h"
 #include "support/TestMain.h"
 #include "support/WindowFixture.h"
 
-#include <QStyleOptionSlider>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -26,22 +26,6 @@ using sorrelby::test::StageCounter;
 using sorrelby::test::WindowFixture;
 
 namespace {
-
-QPoint handleCentre(TrackBar *bar)
-{
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.tickPosition = bar->tickPosition();
-    option.tickInterval = bar->tickInterval();
-    option.upsideDown = bar->invertedAppearance();
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    return bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar).center();
-}
 
 // The page that holds a control.
 QWidget *pageOf(QWidget *control, QTabWidget *pages)
@@ -197,7 +181,7 @@ private slots:
         StageCounter stages(window);
         const int position = trackBar->position();
 
-        const QPoint handle = handleCentre(trackBar);
+        const QPoint handle = sorrelby::test::handleRect(*trackBar).center();
         QTest::mousePress(trackBar, Qt::LeftButton, {}, handle);
         QTest::mouseRelease(trackBar, Qt::LeftButton, {}, handle);
         QCOMPARE(trackBar->position(), position);
