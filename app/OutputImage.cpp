@@ -25,7 +25,7 @@ void OutputImage::setPicture(const QImage &picture)
         backgroundKey = picture.isNull() ? 0 : picture.cacheKey();
         shown = background.copy();
         drawnSince = QRect();
-        update();
+        requestRepaint(rect());
         return;
     }
     // Only what was drawn since comes back from the kept copy.
@@ -35,7 +35,7 @@ void OutputImage::setPicture(const QImage &picture)
         std::memcpy(shown.scanLine(y) + 4 * restored.left(), background.constScanLine(y) + 4 * restored.left(),
                     rowBytes);
     drawnSince = QRect();
-    update(restored);
+    requestRepaint(restored);
 }
 
 QImage OutputImage::picture() const
@@ -60,7 +60,24 @@ void OutputImage::draw(const std::function<void(QPainter &)> &drawing, const QRe
     }
     const QRect changed = bounds.intersected(shown.rect());
     drawnSince = drawnSince.united(changed);
-    update(changed);
+    requestRepaint(changed);
+}
+
+void OutputImage::setRepaintsHeld(bool held)
+{
+    repaintsHeld = held;
+    if (held || heldRepaint.isEmpty())
+        return;
+    update(heldRepaint);
+    heldRepaint = QRect();
+}
+
+void OutputImage::requestRepaint(const QRect &part)
+{
+    if (repaintsHeld)
+        heldRepaint = heldRepaint.united(part);
+    else
+        update(part);
 }
 
 namespace {

@@ -41,6 +41,13 @@ public:
     // same picture is shown again.
     void draw(const std::function<void(QPainter &)> &drawing, const QRect &bounds);
 
+    // While repaints are held, showing a picture and drawing change the
+    // pixels at once but ask for no repaint; the parts they changed are
+    // collected. Ending the hold asks for one repaint of all of them. A
+    // repaint that the window system asks for meanwhile shows the pixels as
+    // they are.
+    void setRepaintsHeld(bool held);
+
 signals:
     // x, y: the pointer's pixel, rounded down; buttons: those held.
     void mouseMoved(Qt::MouseButtons buttons, int x, int y);
@@ -55,6 +62,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void requestRepaint(const QRect &part);
+
     // Kept as 32-bit pixels, the format the screen is painted from: the copy
     // costs no more than a plain one, and every repaint and preview during
     // the experiment's steps is several times cheaper than from 24 bits.
@@ -67,6 +76,8 @@ private:
     QImage background;
     qint64 backgroundKey = 0;
     QRect drawnSince;
+    bool repaintsHeld = false;
+    QRect heldRepaint;
 };
 
 } // namespace sorrelby
