@@ -16,6 +16,7 @@
 
 #include "app/MainWindow.h"
 #include "app/QtUserDialogs.h"
+#include "app/VectorState.h"
 #include "core/Experiment.h"
 #include "core/Simulation.h"
 #include "core/Stages.h"
@@ -109,6 +110,9 @@ void BM_ExperimentInWindow(benchmark::State &state)
     double sweepSeconds = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
+        // As in a process that has not painted: the window's run does the
+        // same before its chain.
+        clearUpperVectorState();
         clock.start();
         runExperimentSweepHeadless(headless, noNotice);
         const double sweep = clock.nsecsElapsed() / 1e9;
