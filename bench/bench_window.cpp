@@ -59,8 +59,8 @@ public:
         if (!QTest::qWaitForWindowExposed(window.get()))
             fail("the window was not shown");
         // The deferred start-up runs at the first tick of its timer.
-        while (sim.Initialized == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!QTest::qWaitFor([this] { return sim.Initialized != 0; }, 10000))
+            fail("the start-up did not run");
         auto *pages = window->findChild<QTabWidget *>(QStringLiteral("NeuronPageControl"));
         pages->setCurrentWidget(
             window->findChild<QWidget *>(QStringLiteral("CircularStimulusOfVariableRadiusExperimentTabSheet")));
