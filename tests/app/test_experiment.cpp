@@ -597,10 +597,11 @@ private slots:
 
         bool stepDiscShown = false;
         duringStep(f.radiusBar(), 5, [&] {
+            const QImage shown = output->picture();
             OutputImage fresh;
             fresh.pen() = output->pen();
             drawPreviewDisc(fresh, f.sim.ReceptiveFieldBitmap, stimulusPreviewBox(f.sim));
-            stepDiscShown = output->picture() == fresh.picture();
+            stepDiscShown = shown == fresh.picture();
         });
         if (disturbance == QLatin1String("stop"))
             duringStep(f.radiusBar(), 53, [&] { f.stopButton()->click(); });
