@@ -4,8 +4,9 @@
 // often than a 60 Hz screen shows frames, while a command that changes them
 // many times a frame (the experiment's sweep) runs.
 //
-// Between two frames both widgets take every change at once (the picture's
-// pixels, the bar's value) but ask for no repaint. At a frame, whatever
+// Between two frames both widgets take every change (the bar's value at once,
+// the picture's pixels at once or, for a preview, as soon as anything looks
+// at them) but ask for no repaint. At a frame, whatever
 // changed since the last one is handed to the next pass of the event loop to
 // repaint. A frame comes at the first step after its time has come, or, when
 // no step comes (a modal box opened between two steps), from a timer. The
