@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 
+#include "app/FramePacedRepaints.h"
 #include "app/OutputImage.h"
 #include "app/ParamEdit.h"
 #include "app/StringGrid.h"
@@ -88,18 +89,6 @@ int progressPercent(const Simulation &sim, int radiusPosition)
     return std::clamp(experimentProgress(sim, radiusPosition), 0, 100);
 }
 
-// A progress bar paints itself at once when its value changes; during the
-// sweep it is painted with everything else in the step's event processing.
-void setProgressForNextPaint(QProgressBar *bar, int value)
-{
-    if (bar->value() == value)
-        return;
-    bar->setUpdatesEnabled(false);
-    bar->setValue(value);
-    // Enabling the updates again schedules the repaint.
-    bar->setUpdatesEnabled(true);
-}
-
 } // namespace
 
 void TTamsellMainForm::attachExperimentHandlers()
@@ -153,9 +142,13 @@ void TTamsellMainForm::runVariableRadiusExperiment()
                                                     ui->PSTHbeginTrackBar, ui->PSTHendTrackBar,
                                                     ui->PSTHbeginLabeledEdit, ui->PSTHendLabeledEdit},
                                  experimentRunning);
+    // The output picture and the progress bar change at every step, far more
+    // often than a screen shows; they are repainted once per frame, and once
+    // more when the run ends, whichever way.
+    FramePacedRepaints repaints(*ui->OutputImage, *ui->ExperimentProgressBar);
     beginExperiment(sim);
     ui->CircularStimulusOfVariableRadiusExperimentStringGrid->clearBody();
-    ui->ExperimentProgressBar->setValue(0);
+    repaints.setProgress(0);
 
     // Moving the bar runs its change handler, which sets RadiusOfStimulus and
     // draws the preview disc; a bar already at its minimum leaves the radius
@@ -166,13 +159,14 @@ void TTamsellMainForm::runVariableRadiusExperiment()
     while (experimentContinues(sim, radiusBar->position())) {
         // DrawPSTH is false: the stage stores the step's mean.
         CalculatePeriStimulusTimeHistogramButtonClick();
-        setProgressForNextPaint(ui->ExperimentProgressBar, progressPercent(sim, radiusBar->position()));
+        repaints.setProgress(progressPercent(sim, radiusBar->position()));
+        repaints.stepDone();
         QApplication::processEvents();
         radiusBar->setPosition(radiusBar->position() + 1);
         advanceExperimentIndex(sim);
     }
     finishExperimentSweep(sim);
-    ui->ExperimentProgressBar->setValue(100);
+    repaints.setProgress(100);
 
     fillExperimentTable();
     drawExperimentPlot(sim);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <utility>
 
 namespace sorrelby {
 
@@ -18,6 +19,8 @@ OutputImage::OutputImage(QWidget *parent)
 
 void OutputImage::setPicture(const QImage &picture)
 {
+    // A preview not yet drawn would be covered at once.
+    pendingPreview = nullptr;
     const bool again = !picture.isNull() && picture.cacheKey() == backgroundKey && !background.isNull()
                        && shown.size() == background.size() && shown.format() == background.format();
     if (!again) {
@@ -25,7 +28,7 @@ void OutputImage::setPicture(const QImage &picture)
         backgroundKey = picture.isNull() ? 0 : picture.cacheKey();
         shown = background.copy();
         drawnSince = QRect();
-        update();
+        requestRepaint(rect());
         return;
     }
     // Only what was drawn since comes back from the kept copy.
@@ -35,11 +38,12 @@ void OutputImage::setPicture(const QImage &picture)
         std::memcpy(shown.scanLine(y) + 4 * restored.left(), background.constScanLine(y) + 4 * restored.left(),
                     rowBytes);
     drawnSince = QRect();
-    update(restored);
+    requestRepaint(restored);
 }
 
 QImage OutputImage::picture() const
 {
+    drawPendingPreview();
     return shown.isNull() ? shown : shown.convertToFormat(QImage::Format_RGB888);
 }
 
@@ -49,6 +53,32 @@ void OutputImage::draw(const std::function<void(QPainter &)> &drawing)
 }
 
 void OutputImage::draw(const std::function<void(QPainter &)> &drawing, const QRect &bounds)
+{
+    drawPendingPreview();
+    paintOnCanvas(drawing, bounds);
+}
+
+void OutputImage::drawPreview(std::function<void(QPainter &)> drawing, const QRect &bounds)
+{
+    drawPendingPreview();
+    if (!repaintsHeld) {
+        paintOnCanvas(drawing, bounds);
+        return;
+    }
+    if (shown.isNull())
+        return;
+    pendingPreview = std::move(drawing);
+    pendingBounds = bounds.intersected(shown.rect());
+    requestRepaint(pendingBounds);
+}
+
+QPen &OutputImage::pen()
+{
+    drawPendingPreview();
+    return canvasPen;
+}
+
+void OutputImage::paintOnCanvas(const std::function<void(QPainter &)> &drawing, const QRect &bounds)
 {
     if (shown.isNull())
         return;
@@ -60,7 +90,38 @@ void OutputImage::draw(const std::function<void(QPainter &)> &drawing, const QRe
     }
     const QRect changed = bounds.intersected(shown.rect());
     drawnSince = drawnSince.united(changed);
-    update(changed);
+    requestRepaint(changed);
+}
+
+void OutputImage::drawPendingPreview() const
+{
+    if (!pendingPreview)
+        return;
+    const auto drawing = std::exchange(pendingPreview, nullptr);
+    {
+        QPainter painter(&shown);
+        painter.setPen(canvasPen);
+        drawing(painter);
+    }
+    drawnSince = drawnSince.united(pendingBounds);
+}
+
+void OutputImage::setRepaintsHeld(bool held)
+{
+    drawPendingPreview();
+    repaintsHeld = held;
+    if (held || heldRepaint.isEmpty())
+        return;
+    update(heldRepaint);
+    heldRepaint = QRect();
+}
+
+void OutputImage::requestRepaint(const QRect &part)
+{
+    if (repaintsHeld)
+        heldRepaint = heldRepaint.united(part);
+    else
+        update(part);
 }
 
 namespace {
@@ -96,6 +157,7 @@ void OutputImage::mouseReleaseEvent(QMouseEvent *event)
 
 void OutputImage::paintEvent(QPaintEvent *)
 {
+    drawPendingPreview();
     if (shown.isNull())
         return;
     QPainter painter(this);

@@ -31,7 +31,8 @@ public:
     // What is shown, previews included, in the result pictures' format.
     QImage picture() const;
 
-    QPen &pen() { return canvasPen; }
+    // Any drawing put off (drawPreview) is done first.
+    QPen &pen();
 
     // Draws on the canvas with a painter that starts with the persistent pen
     // and hands its last pen back to it, then repaints.
@@ -40,6 +41,19 @@ public:
     // only that part is repainted, and only that part is copied back when the
     // same picture is shown again.
     void draw(const std::function<void(QPainter &)> &drawing, const QRect &bounds);
+    // The same for a preview that leaves the pen as it found it. While
+    // repaints are held it is put off until the picture is painted, read or
+    // drawn on, or its pen is asked for, and is dropped when the next
+    // setPicture comes first: the experiment draws a preview at every step,
+    // many per frame.
+    void drawPreview(std::function<void(QPainter &)> drawing, const QRect &bounds);
+
+    // While repaints are held, showing a picture and drawing change the
+    // pixels (drawPreview: as soon as they are looked at) but ask for no
+    // repaint; the parts they changed are collected. Ending the hold asks for
+    // one repaint of all of them. A repaint that the window system asks for
+    // meanwhile shows the pixels as they are.
+    void setRepaintsHeld(bool held);
 
 signals:
     // x, y: the pointer's pixel, rounded down; buttons: those held.
@@ -55,10 +69,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void requestRepaint(const QRect &part);
+    void paintOnCanvas(const std::function<void(QPainter &)> &drawing, const QRect &bounds);
+    // Does the preview put off, if any: from then on it is part of what the
+    // picture holds, also for a reader of the const picture().
+    void drawPendingPreview() const;
+
     // Kept as 32-bit pixels, the format the screen is painted from: the copy
     // costs no more than a plain one, and every repaint and preview during
     // the experiment's steps is several times cheaper than from 24 bits.
-    QImage shown;
+    mutable QImage shown;
     QPen canvasPen;
     // The picture last shown, as it was given, in the format of `shown`, so
     // that showing it again (as every preview does) costs no conversion; its
@@ -66,7 +86,11 @@ private:
     // `shown` drawn on since (all of it when not known).
     QImage background;
     qint64 backgroundKey = 0;
-    QRect drawnSince;
+    mutable QRect drawnSince;
+    mutable std::function<void(QPainter &)> pendingPreview;
+    QRect pendingBounds;
+    bool repaintsHeld = false;
+    QRect heldRepaint;
 };
 
 } // namespace sorrelby

@@ -40,8 +40,9 @@ void drawPreviewDisc(OutputImage &output, const QImage &background, const PixelB
     // whole width and a pixel more holds it.
     const int margin = int(std::ceil(std::clamp(output.pen().widthF(), 0.0, 1e6))) + 1;
     const QRect bounds = QRect(QPoint(left, upper), QPoint(right, lower)).adjusted(-margin, -margin, margin, margin);
-    output.draw(
-        [&](QPainter &painter) {
+    // The disc sets only the brush, and may be drawn later (drawPreview).
+    output.drawPreview(
+        [=](QPainter &painter) {
             painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
             painter.drawEllipse(QRect(left, upper, right - left, lower - upper));
         },

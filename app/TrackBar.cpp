@@ -4,7 +4,10 @@
 #include "core/NumberText.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <cmath>
 #include <limits>
@@ -64,6 +67,35 @@ void TrackBar::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         emit mouseUp();
     }
+}
+
+// As QSlider paints, with the tick spacing thinned: a bar of 60000 positions
+// would otherwise draw 60000 lines over a few hundred pixels at every paint.
+void TrackBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != NoTicks) {
+        option.subControls |= QStyle::SC_SliderTickmarks;
+        const int length = orientation() == Qt::Horizontal ? width() : height();
+        const int span = length - style()->pixelMetric(QStyle::PM_SliderLength, &option, this);
+        option.tickInterval = paintedTickInterval(option.minimum, option.maximum, option.tickInterval, span);
+    }
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+}
+
+int paintedTickInterval(int min, int max, int interval, int span)
+{
+    const long long positions = (long long)max - min;
+    if (interval != 1 || span <= 0 || positions < 2LL * span)
+        return interval;
+    for (long long k = positions / span; k >= 2; --k) {
+        if (positions % k == 0 || (positions + 1) % k == 0)
+            return int(k);
+    }
+    return interval;
 }
 
 int barPosition(double value)

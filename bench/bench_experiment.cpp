@@ -3,14 +3,11 @@
 // (106 steps) and on a large field with fine bins (247 steps, all 1024 bins).
 // Each case first checks once that both give the same averages to the bit.
 
-#include "support/GuiApplication.h"
+#include "SweepCases.h"
 #include "core/Experiment.h"
 #include "core/Simulation.h"
 #include "core/Stages.h"
 #include "reference/ReferenceExperiment.h"
-
-#include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -19,33 +16,10 @@
 #include <cstring>
 #include <map>
 
-namespace sorrelby {
+namespace sorrelby::bench {
 namespace {
 
 const CoverageNotice noNotice = [](const QString &) {};
-
-enum SweepCase { DefaultParameters, LargeFieldFineBins };
-
-const char *caseName(SweepCase sweepCase)
-{
-    return sweepCase == DefaultParameters ? "defaults" : "period 15, speed 22, time scale 0.001";
-}
-
-
-// The parameters of the case after one run of the whole chain, as the
-// window's start-up leaves them.
-Simulation preparedSimulation(SweepCase sweepCase)
-{
-    test_support::ensureGuiApplication();
-    Simulation sim = makeDefaultSimulation();
-    if (sweepCase == LargeFieldFineBins) {
-        sim.Period = 15;
-        sim.Speed = 22;
-        sim.TimeScale = 0.001;
-    }
-    runChainHeadless(sim, noNotice);
-    return sim;
-}
 
 // Averages of the straightforward sweep, computed at most once per case.
 std::map<SweepCase, std::vector<double>> literalAverages;
@@ -124,4 +98,4 @@ BENCHMARK(BM_ExperimentSweep)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-} // namespace sorrelby
+} // namespace sorrelby::bench

@@ -1,15 +1,15 @@
 // The variable-radius experiment in the window: the sweep and what it leaves
 // behind, Stop, the exchange of a reversed bin range, handlers that run
-// between two steps (a parameter, a page, an error, a close), and the cost of
-// a step in the window beside the headless sweep.
+// between two steps (a parameter, a page, an error, a close), and what the
+// screen shows when the run is over.
 
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/OutputImage.h"
 #include "app/ParamEdit.h"
+#include "app/Previews.h"
 #include "app/StringGrid.h"
 #include "app/TrackBar.h"
-#include "app/VectorState.h"
 #include "core/Experiment.h"
 #include "core/NumberText.h"
 #include "core/Simulation.h"
@@ -20,11 +20,11 @@
 #include "support/TestMain.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -195,6 +195,12 @@ void verifyIdle(const ExperimentWindow &f)
 bool tableRowEmpty(const StringGrid *table, int row)
 {
     return table->cell(0, row).isEmpty() && table->cell(1, row).isEmpty();
+}
+
+// The window as the screen shows it.
+QImage onScreen(QWidget &window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage();
 }
 
 bool isBlack(const QImage &picture, int x, int y)
@@ -563,61 +569,67 @@ private slots:
         verifyIdle(f);
     }
 
-    // Not a timed check: the figures are printed for comparison. A step in
-    // the window adds the event processing and the preview disc to the chain.
-    void windowRunBesideHeadlessSweep_data()
+    // During the run the output picture and the progress bar are repainted
+    // at most once per screen frame, yet the picture holds each step's disc
+    // at once. Whichever way the run ends, the screen then shows what the two
+    // hold: the same as a full repaint of the window paints.
+    void screenShowsWhatTheRunLeft_data()
     {
-        QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<double>("speed");
-        QTest::addColumn<double>("period");
-        QTest::addColumn<double>("timeScale");
-        QTest::newRow("defaults") << QByteArray() << 11.0 << 13.0 << 0.3;
-        QTest::newRow("period 15, speed 22, time scale 0.001")
-            << QByteArray("[ReceptiveField]\nParameter1=22\nParameter2=15\n[PSTH]\nTimeScale=0.001\n") << 22.0
-            << 15.0 << 0.001;
+        QTest::addColumn<QString>("disturbance");
+        QTest::addColumn<int>("progress");
+        QTest::newRow("undisturbed") << QString() << 100;
+        QTest::newRow("Stop at radius 53") << QStringLiteral("stop") << 100;
+        QTest::newRow("spontaneous activity released at radius 21") << QStringLiteral("parameter") << 100;
+        QTest::newRow("speed unreadable at radius 10") << QStringLiteral("error") << 9;
     }
 
-    void windowRunBesideHeadlessSweep()
+    void screenShowsWhatTheRunLeft()
     {
-        QFETCH(QByteArray, settings);
-        QFETCH(double, speed);
-        QFETCH(double, period);
-        QFETCH(double, timeScale);
+        QFETCH(QString, disturbance);
+        QFETCH(int, progress);
+        ExperimentWindow f;
+        f.enterExperimentPage();
+        auto *output = f.control<OutputImage>("OutputImage");
+        auto *application = qobject_cast<Application *>(qApp);
+        QVERIFY(application);
+        application->setErrorDialogs(&f.dialogs);
+        const auto detach = qScopeGuard([&] { application->setErrorDialogs(nullptr); });
 
-        constexpr int rounds = 3;
-        qint64 bestWindow = -1;
-        qint64 bestHeadless = -1;
-        int steps = 0;
-        for (int round = 0; round < rounds; ++round) {
-            Simulation sim = makeDefaultSimulation();
-            sim.Speed = speed;
-            sim.Period = period;
-            sim.TimeScale = timeScale;
-            runChainHeadless(sim, noNotice);
-            // As in a process that has never painted.
-            clearUpperVectorState();
-            QElapsedTimer clock;
-            clock.start();
-            runExperimentSweepHeadless(sim, noNotice);
-            const qint64 headless = clock.nsecsElapsed();
-
-            ExperimentWindow f(settings);
-            f.enterExperimentPage();
-            clock.restart();
-            f.run();
-            const qint64 window = clock.nsecsElapsed();
-            steps = f.sim.ExperimentIndex;
-
-            QVERIFY(sameBits(f.sim.ExperimentData, sim.ExperimentData));
-            bestWindow = bestWindow < 0 ? window : std::min(bestWindow, window);
-            bestHeadless = bestHeadless < 0 ? headless : std::min(bestHeadless, headless);
+        bool stepDiscShown = false;
+        duringStep(f.radiusBar(), 5, [&] {
+            const QImage shown = output->picture();
+            OutputImage fresh;
+            fresh.pen() = output->pen();
+            drawPreviewDisc(fresh, f.sim.ReceptiveFieldBitmap, stimulusPreviewBox(f.sim));
+            stepDiscShown = shown == fresh.picture();
+        });
+        if (disturbance == QLatin1String("stop"))
+            duringStep(f.radiusBar(), 53, [&] { f.stopButton()->click(); });
+        if (disturbance == QLatin1String("parameter")) {
+            auto *spontaneous = f.control<TrackBar>("SpontaneousActivityTrackBar");
+            duringStep(f.radiusBar(), 21, [=] {
+                spontaneous->setPosition(50);
+                emit spontaneous->mouseUp();
+            });
         }
-        const double windowMs = bestWindow / 1e6;
-        const double headlessMs = bestHeadless / 1e6;
-        qInfo("%s: %d steps; window run %.1f ms (%.2f ms a step), headless sweep %.1f ms (%.2f ms a step); "
-              "the window adds %.2f ms a step (%.0f%%)",
-              QTest::currentDataTag(), steps, windowMs, windowMs / steps, headlessMs, headlessMs / steps,
-              (windowMs - headlessMs) / steps, 100 * (windowMs - headlessMs) / headlessMs);
+        if (disturbance == QLatin1String("error"))
+            duringStep(f.radiusBar(), 10, [&] { f.control<ParamEdit>("SpeedEdit")->setText(QStringLiteral("abc")); });
+
+        f.run();
+        QCoreApplication::processEvents();
+
+        QVERIFY(stepDiscShown);
+        QCOMPARE(f.progress()->value(), progress);
+        QCOMPARE(f.dialogs.errors.size(), disturbance == QLatin1String("error") ? 1 : 0);
+        if (progress == 100)
+            QCOMPARE(output->picture(), f.sim.ExperimentBitmap);
+        const QRect picture(output->mapTo(f.window.get(), QPoint()), output->size());
+        const QRect bar(f.progress()->mapTo(f.window.get(), QPoint()), f.progress()->size());
+        const QImage shown = onScreen(*f.window);
+        f.window->repaint();
+        const QImage repainted = onScreen(*f.window);
+        QCOMPARE(shown.copy(picture).convertToFormat(QImage::Format_RGB888), output->picture());
+        QCOMPARE(shown.copy(bar), repainted.copy(bar));
     }
 };
 

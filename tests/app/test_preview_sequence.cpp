@@ -37,24 +37,33 @@ class PreviewSequenceTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each sequence also with the repaints held, as during the experiment,
+    // where a preview is drawn only once it is looked at.
     void sequenceLeavesTheLastPreviewAlone_data()
     {
         QTest::addColumn<int>("sequence");
-        QTest::newRow("growing disc") << 0;
-        QTest::newRow("growing, then dragged back") << 1;
-        QTest::newRow("moving disc, partly off the picture") << 2;
-        QTest::newRow("range markers, then discs with their wide pen") << 3;
-        QTest::newRow("background written between two previews") << 4;
-        QTest::newRow("huge disc, then a small one") << 5;
+        QTest::addColumn<bool>("held");
+        const char *const names[] = {"growing disc",
+                                     "growing, then dragged back",
+                                     "moving disc, partly off the picture",
+                                     "range markers, then discs with their wide pen",
+                                     "background written between two previews",
+                                     "huge disc, then a small one"};
+        for (int sequence = 0; sequence < 6; ++sequence) {
+            QTest::newRow(names[sequence]) << sequence << false;
+            QTest::addRow("%s, repaints held", names[sequence]) << sequence << true;
+        }
     }
 
     void sequenceLeavesTheLastPreviewAlone()
     {
         QFETCH(int, sequence);
+        QFETCH(bool, held);
         Simulation sim = makeDefaultSimulation();
         runChainHeadless(sim, noNotice);
         OutputImage output;
         output.setPicture(sim.ReceptiveFieldBitmap);
+        output.setRepaintsHeld(held);
 
         auto centred = [](std::int64_t r) { return PixelBox{250 - r, 250 - r, 250 + r, 250 + r}; };
         std::vector<std::function<void()>> steps;
@@ -100,7 +109,11 @@ private slots:
         for (const auto &step : steps)
             step();
 
-        QCOMPARE(output.picture(), freshPreview(sim.ReceptiveFieldBitmap, last, output.pen()));
+        // The picture is read before anything else can draw what is put off.
+        const QImage shown = output.picture();
+        QCOMPARE(shown, freshPreview(sim.ReceptiveFieldBitmap, last, output.pen()));
+        output.setRepaintsHeld(false);
+        QCOMPARE(output.picture(), shown);
     }
 
     // A result picture shown after previews replaces them entirely.

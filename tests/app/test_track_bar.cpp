@@ -132,6 +132,42 @@ private slots:
         QTest::keyClick(&bar, Qt::Key_Left);
         QCOMPARE(bar.events, (QStringList{"changed 6", "changed 5", "changed 4"}));
     }
+
+    // A tick at every position: the bar must look exactly as a plain slider
+    // that draws all of them, also where there are far more positions than
+    // pixels and it draws only some.
+    void denseTicksPaintAsEveryTick_data()
+    {
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("fewer positions than pixels") << 100 << 500 << true;
+        QTest::newRow("max + 1 has a divisor") << 67542 << 505 << true;
+        QTest::newRow("max has a divisor, disabled") << 67540 << 484 << false;
+        QTest::newRow("max and max + 1 prime to small steps") << 1000002 << 300 << true;
+        QTest::newRow("handle at the end") << 2000 << 500 << true;
+    }
+
+    void denseTicksPaintAsEveryTick()
+    {
+        QFETCH(int, max);
+        QFETCH(int, width);
+        QFETCH(bool, enabled);
+        TrackBar bar;
+        QSlider plain(Qt::Horizontal);
+        for (QSlider *slider : {static_cast<QSlider *>(&bar), &plain}) {
+            slider->setTickPosition(QSlider::TicksBelow);
+            slider->setTickInterval(1);
+            slider->setRange(0, max);
+            slider->setValue(QTest::currentDataTag() == QByteArray("handle at the end") ? max : max / 3);
+            slider->setEnabled(enabled);
+            slider->resize(width, 46);
+        }
+        // The first slider that Fusion paints in a process comes out unlike
+        // the later ones; the comparison is between later ones.
+        plain.grab();
+        QCOMPARE(bar.grab().toImage(), plain.grab().toImage());
+    }
 };
 
 SORRELBY_APP_TEST_MAIN(TrackBarTest)
