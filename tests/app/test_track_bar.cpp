@@ -133,31 +133,34 @@ private slots:
         QCOMPARE(bar.events, (QStringList{"changed 6", "changed 5", "changed 4"}));
     }
 
-    // A tick at every position: the bar must look exactly as a plain slider
-    // that draws all of them, also where there are far more positions than
-    // pixels and it draws only some.
-    void denseTicksPaintAsEveryTick_data()
+    // The bar must look exactly as a plain slider that draws every tick, also
+    // where there are far more positions than pixels and it draws only some.
+    // Ticks spaced wider than one position are drawn as they are.
+    void ticksPaintAsOnAPlainSlider_data()
     {
         QTest::addColumn<int>("max");
+        QTest::addColumn<int>("interval");
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("fewer positions than pixels") << 100 << 500 << true;
-        QTest::newRow("max + 1 has a divisor") << 67542 << 505 << true;
-        QTest::newRow("max has a divisor, disabled") << 67540 << 484 << false;
-        QTest::newRow("max and max + 1 prime to small steps") << 1000002 << 300 << true;
-        QTest::newRow("handle at the end") << 2000 << 500 << true;
+        QTest::newRow("fewer positions than pixels") << 100 << 1 << 500 << true;
+        QTest::newRow("max + 1 has a divisor") << 67542 << 1 << 505 << true;
+        QTest::newRow("max has a divisor, disabled") << 67540 << 1 << 484 << false;
+        QTest::newRow("max and max + 1 prime to small steps") << 1000002 << 1 << 300 << true;
+        QTest::newRow("handle at the end") << 2000 << 1 << 500 << true;
+        QTest::newRow("a tick every 50 of 1000 positions") << 1000 << 50 << 484 << true;
     }
 
-    void denseTicksPaintAsEveryTick()
+    void ticksPaintAsOnAPlainSlider()
     {
         QFETCH(int, max);
+        QFETCH(int, interval);
         QFETCH(int, width);
         QFETCH(bool, enabled);
         TrackBar bar;
         QSlider plain(Qt::Horizontal);
         for (QSlider *slider : {static_cast<QSlider *>(&bar), &plain}) {
             slider->setTickPosition(QSlider::TicksBelow);
-            slider->setTickInterval(1);
+            slider->setTickInterval(interval);
             slider->setRange(0, max);
             slider->setValue(QTest::currentDataTag() == QByteArray("handle at the end") ? max : max / 3);
             slider->setEnabled(enabled);
