@@ -311,8 +311,10 @@ int openWithoutUnnamedFiles(const char *path, int flags, mode_t mode)
 // in place.
 TEST_F(WholeFileTest, AFailingStepLeavesTheFileAsItWas)
 {
-    const QByteArray old = "old content\n";
-    const QByteArray fresh = "the new content, longer than the old\n";
+    // Shorter than the old, so that in place the old content's tail is cut
+    // before the flush and has to go back too.
+    const QByteArray old = "the old content, longer than the new\n";
+    const QByteArray fresh = "new content\n";
     struct Case {
         const char *name;
         Path where;
