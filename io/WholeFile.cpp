@@ -1,21 +1,45 @@
 #include "io/WholeFile.h"
 
 #include "io/FileError.h"
+#include "io/WholeFileSystemCalls.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorrelby {
 
+WholeFileSystemCalls &wholeFileSystemCalls()
+{
+    static WholeFileSystemCalls calls{
+        [](const char *path, struct stat *info) { return ::stat(path, info); },
+        [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+        ::fsync,
+        ::rename,
+        std::chrono::seconds(3),
+    };
+    return calls;
+}
+
 namespace {
+
+WholeFileSystemCalls &calls()
+{
+    return wholeFileSystemCalls();
+}
 
 FileError createError(const QString &path, const QString &reason)
 {
@@ -64,25 +88,67 @@ private:
     int fd;
 };
 
-// Every byte at the offset, short writes continued; false with errno set when
-// a write fails.
-bool writeAllAt(int fd, QByteArrayView bytes, off_t offset)
+// A write past the limit on file size (RLIMIT_FSIZE) would end the program
+// with SIGXFSZ. While an object lives the signal is blocked in this thread, so
+// that such a write fails with EFBIG like any other failed write; the signal
+// it raised is then taken off unseen and the thread's mask put back. Blocking
+// it in the calling thread only (rather than ignoring it for the whole
+// process) leaves every other thread's handling as it was.
+class SizeLimitSignalHeld {
+public:
+    SizeLimitSignalHeld()
+    {
+        sigemptyset(&sizeLimit);
+        sigaddset(&sizeLimit, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &sizeLimit, &previousMask);
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        pendingBefore = sigismember(&pending, SIGXFSZ) == 1;
+    }
+    ~SizeLimitSignalHeld()
+    {
+        const int savedErrno = errno;
+        if (!pendingBefore) {
+            const timespec now{0, 0};
+            ::sigtimedwait(&sizeLimit, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        errno = savedErrno;
+    }
+    SizeLimitSignalHeld(const SizeLimitSignalHeld &) = delete;
+    SizeLimitSignalHeld &operator=(const SizeLimitSignalHeld &) = delete;
+
+private:
+    sigset_t sizeLimit;
+    sigset_t previousMask;
+    bool pendingBefore = false;
+};
+
+// Writes the bytes at the offset, short writes continued. Returns how many
+// were written: all of them, or fewer with errno set when a write failed.
+qsizetype writeAt(int fd, QByteArrayView bytes, off_t offset)
 {
-    while (!bytes.isEmpty()) {
-        const ssize_t written = ::pwrite(fd, bytes.data(), size_t(bytes.size()), offset);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::pwrite(fd, bytes.data() + done, size_t(bytes.size() - done), offset + done);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            break;
         }
         if (written == 0) {
             errno = ENOSPC;
-            return false;
+            break;
         }
-        bytes = bytes.sliced(written);
-        offset += written;
+        done += written;
     }
-    return true;
+    return done;
+}
+
+bool writeAllAt(int fd, QByteArrayView bytes, off_t offset)
+{
+    return writeAt(fd, bytes, offset) == bytes.size();
 }
 
 bool readAll(int fd, qsizetype expectedSize, QByteArray &bytes)
@@ -114,9 +180,29 @@ bool closesCleanly(int fd)
     return copy >= 0 && ::close(copy) == 0;
 }
 
-QByteArray randomNameBeside(const QByteArray &target)
+// The longest file name the folder takes.
+qsizetype nameLimitOf(const QByteArray &folder)
 {
-    return target + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    const long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : NAME_MAX;
+}
+
+// A random name beside the target that tells whose temporary file it is: the
+// target's name, a dot and a random suffix, the target's name cut short where
+// the whole would not fit the folder's limit (at the start of a UTF-8
+// character, so that the name stays readable).
+QByteArray randomNameBeside(const QByteArray &target, qsizetype nameLimit)
+{
+    const qsizetype nameStart = target.lastIndexOf('/') + 1;
+    const QByteArray suffix =
+        '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 36).rightJustified(13, '0');
+    qsizetype kept = target.size() - nameStart;
+    if (kept + suffix.size() > nameLimit) {
+        kept = std::max<qsizetype>(nameLimit - suffix.size(), 0);
+        while (kept > 0 && (uchar(target[nameStart + kept]) & 0xC0) == 0x80)
+            --kept;
+    }
+    return target.first(nameStart + kept) + suffix;
 }
 
 // A new empty file in the folder, writable. Where the system can (Linux's
@@ -127,23 +213,25 @@ QByteArray randomNameBeside(const QByteArray &target)
 int createTemporary(const QByteArray &folder, const QByteArray &target, QByteArray &name)
 {
     name.clear();
-    const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int unnamed = calls().open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return unnamed;
+    const qsizetype nameLimit = nameLimitOf(folder);
     for (;;) {
-        name = randomNameBeside(target);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        name = randomNameBeside(target, nameLimit);
+        const int fd = calls().open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
 }
 
 // Gives the unnamed file a random name beside the target; false with errno set.
-bool nameTemporary(int fd, const QByteArray &target, QByteArray &name)
+bool nameTemporary(int fd, const QByteArray &folder, const QByteArray &target, QByteArray &name)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const qsizetype nameLimit = nameLimitOf(folder);
     for (;;) {
-        name = randomNameBeside(target);
+        name = randomNameBeside(target, nameLimit);
         if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0
             || ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             return true;
@@ -162,40 +250,62 @@ void keepOwnerAndMode(int fd, const struct stat &old)
     ::fchmod(fd, old.st_mode & 07777);
 }
 
+// A refusal for lack of rights: the folder takes no new file, or (a folder
+// with the sticky bit) no new file over another user's.
+bool refusedForRights(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
 // The content goes to a temporary file in the target's folder, which is
 // flushed to the disk, closed and checked before it takes the target's name.
-// Returns 0, or the system's error code when the folder takes no new file
-// (nothing is then left behind).
+// Returns 0, or, for an existing target, the system's error code when the
+// folder takes no new file or refuses it the target's name for lack of rights
+// (nothing is then left behind and the file may still be written in place).
 int replaceThroughTemporary(const QString &path, const QByteArray &target, const QByteArray &bytes,
                             const struct stat *old)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
     QByteArray name;
     Descriptor file(createTemporary(folder, target, name));
-    if (!file.valid())
-        return errno;
+    if (!file.valid()) {
+        if (old && refusedForRights(errno))
+            return errno;
+        throw createError(path, qt_error_string(errno));
+    }
 
-    const auto fail = [&](int error) {
+    const auto removeTemporary = [&] {
         if (!name.isEmpty())
             ::unlink(name.constData());
+    };
+    const auto fail = [&](int error) {
+        removeTemporary();
         return writeError(path, qt_error_string(error));
     };
     if (old)
         keepOwnerAndMode(file.get(), *old);
-    if (!writeAllAt(file.get(), bytes, 0) || ::fsync(file.get()) != 0)
+    if (!writeAllAt(file.get(), bytes, 0) || calls().fsync(file.get()) != 0)
         throw fail(errno);
-    if (name.isEmpty() && !nameTemporary(file.get(), target, name)) {
+    if (name.isEmpty() && !nameTemporary(file.get(), folder, target, name)) {
         const int error = errno;
         name.clear();
         throw fail(error);
     }
-    if (!file.close() || ::rename(name.constData(), target.constData()) != 0)
+    if (!file.close())
         throw fail(errno);
+    if (calls().rename(name.constData(), target.constData()) != 0) {
+        const int error = errno;
+        if (old && refusedForRights(error)) {
+            removeTemporary();
+            return error;
+        }
+        throw fail(error);
+    }
 
     // The new name on the disk too; the file is complete whatever this says.
-    const Descriptor directory(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor directory(calls().open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (directory.valid())
-        ::fsync(directory.get());
+        calls().fsync(directory.get());
     return 0;
 }
 
@@ -203,7 +313,7 @@ int replaceThroughTemporary(const QString &path, const QByteArray &target, const
 // meanwhile would wait for a reader) and refuses what is no regular file.
 int openRegularFile(const QString &path, const QByteArray &target, int access, struct stat &info)
 {
-    Descriptor file(::open(target.constData(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Descriptor file(calls().open(target.constData(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
     if (!file.valid())
         throw createError(path, qt_error_string(errno));
     if (::fstat(file.get(), &info) != 0)
@@ -211,6 +321,36 @@ int openRegularFile(const QString &path, const QByteArray &target, int access, s
     if (!S_ISREG(info.st_mode))
         throw createError(path, notRegularReason(info.st_mode));
     return file.release();
+}
+
+// Takes the file for this save alone: another program saving it in place at
+// the same moment waits until this one has flushed it, and then reads what
+// this one wrote. While another program holds it, this one tries again until
+// the wait runs out and then reports the file as busy, having changed
+// nothing. A file system that has no such locks is written as before.
+void holdAgainstOtherSaves(const QString &path, int fd)
+{
+    constexpr auto Retry = std::chrono::milliseconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + calls().lockWait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return;
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw writeError(path, QStringLiteral("the file is busy (another program is writing it)"));
+        std::this_thread::sleep_for(Retry);
+    }
+}
+
+// Puts the old content back after a failed write: the first `overwritten`
+// bytes (the rest of the old bytes were never touched), then the old length.
+// True when the file, read back, holds the old content and is flushed.
+bool putBack(int fd, const QByteArray &old, qsizetype overwritten)
+{
+    QByteArray now;
+    return writeAllAt(fd, QByteArrayView(old).first(overwritten), 0) && ::ftruncate(fd, old.size()) == 0
+           && calls().fsync(fd) == 0 && readAll(fd, old.size(), now) && now == old;
 }
 
 // The file keeps its inode, owner, mode and links. Its old bytes are kept in
@@ -222,16 +362,20 @@ void writeInPlace(const QString &path, const QByteArray &target, const QByteArra
 {
     struct stat info {};
     Descriptor file(openRegularFile(path, target, O_RDWR, info));
+    holdAgainstOtherSaves(path, file.get());
     QByteArray old;
     if (!readAll(file.get(), qsizetype(info.st_size), old))
         throw FileError(QStringLiteral("Unable to read file \"%1\": %2").arg(path, qt_error_string(errno)));
 
-    if (writeAllAt(file.get(), bytes, 0) && ::ftruncate(file.get(), bytes.size()) == 0 && ::fsync(file.get()) == 0
-        && closesCleanly(file.get()))
+    const qsizetype written = writeAt(file.get(), bytes, 0);
+    bool cut = false;
+    if (written == bytes.size() && (cut = ::ftruncate(file.get(), bytes.size()) == 0)
+        && calls().fsync(file.get()) == 0 && closesCleanly(file.get()))
         return;
     const QString reason = qt_error_string(errno);
-    const bool restored = writeAllAt(file.get(), old, 0) && ::ftruncate(file.get(), old.size()) == 0
-                          && ::fsync(file.get()) == 0;
+    // Once cut to a shorter new length, the old tail has to go back too.
+    const qsizetype overwritten = cut ? old.size() : std::min(written, old.size());
+    const bool restored = putBack(file.get(), old, overwritten);
     throw writeError(path, restored ? reason : reason + QStringLiteral(" (the old content could not be put back)"));
 }
 
@@ -248,7 +392,7 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
     // writing (a named pipe would make an open wait, a device would take the
     // bytes).
     struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
+    const bool exists = calls().stat(target.constData(), &old) == 0;
     if (!exists && errno != ENOENT)
         throw createError(path, qt_error_string(errno));
     if (exists) {
@@ -260,15 +404,11 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
         const Descriptor probe(openRegularFile(path, target, O_WRONLY, opened));
     }
 
-    const int error = replaceThroughTemporary(path, target, bytes, exists ? &old : nullptr);
-    if (error == 0)
-        return;
-    // A folder of others holding a file the user may write.
-    if (exists && (error == EACCES || error == EPERM)) {
+    const SizeLimitSignalHeld sizeLimitReportedAsAnError;
+    // A folder of others holding a file the user may write, or a folder with
+    // the sticky bit holding another user's file that the user may write.
+    if (replaceThroughTemporary(path, target, bytes, exists ? &old : nullptr) != 0)
         writeInPlace(path, target, bytes);
-        return;
-    }
-    throw createError(path, qt_error_string(error));
 }
 
 } // namespace sorrelby

@@ -18,16 +18,23 @@ namespace sorrelby {
 // Where the folder takes a new file, the bytes go to a temporary file beside
 // the old one, are flushed to the disk and checked, and only then take the
 // old file's name; the new file keeps the old one's mode (and, where the
-// system allows, its owner). Where the folder takes no new file but the file
-// itself may be written, the file is written in place and keeps its identity
-// (inode, owner, mode, hard links): the new content goes over the old at the
-// start in one write, the file is then cut to the new length and flushed, so
-// that it is never shorter than both its old and its new content.
+// system allows, its owner). The temporary file is named after the target,
+// cut short where needed to fit the folder's limit on names, so that every
+// name the folder takes can be saved. Where the folder takes no new file but
+// the file itself may be written, or where it refuses the new file the old
+// one's name for lack of rights (a folder with the sticky bit holding another
+// user's file), the file is written in place and keeps its identity (inode,
+// owner, mode, hard links): the new content goes over the old at the start in
+// one write, the file is then cut to the new length and flushed, so that it is
+// never shorter than both its old and its new content. Another program saving
+// the same file in place meanwhile waits for this save (and this one for it)
+// for a few seconds at most; past that the save reports the file as busy.
 //
-// Any failure (opening, writing, flushing, renaming, cutting, closing) throws
-// FileError naming the file and the system's reason, and leaves the file byte
-// for byte as it was: the temporary file is removed, or, in place, the old
-// bytes are written back.
+// Any failure (opening, writing, flushing, renaming, cutting, closing, a limit
+// on file size) throws FileError naming the file and the system's reason, and
+// leaves the file byte for byte as it was: the temporary file is removed, or,
+// in place, the old bytes are written back; the message says so when they
+// could not be. A limit on file size does not end the program.
 void writeWholeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace sorrelby

@@ -18,10 +18,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// File contents show as text in failure messages.
+// File contents and messages show as text in failure messages.
 inline void PrintTo(const QByteArray &bytes, std::ostream *out)
 {
     *out << ::testing::PrintToString(bytes.toStdString());
+}
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << ::testing::PrintToString(text.toStdString());
 }
 
 namespace sorrelby::testing {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace sorrelby {
 namespace {
@@ -173,19 +174,27 @@ TEST_F(IniFileTest, LookupFindsTheKeyAWriteReplaces)
     EXPECT_EQ(readBytes(file), "[A]\n\xE2\x84\xAA" "ey=2\n");
 }
 
-// Reads after a write see the written file: the close reads each stored value
-// before it decides to write it, through the same object.
+// Reads after a write, or after a value set to be saved later, see the new
+// content: the close reads each stored value before it decides to set it,
+// through the same object, and a value that grew moves the sections after it.
 TEST_F(IniFileTest, ReadAfterAWriteSeesTheNewContent)
 {
-    IniFile ini = load("[A]\nk=1\n\n[B]\nm=2\n");
-    EXPECT_EQ(ini.readInteger("A", "k", 0), 1);
-    EXPECT_EQ(ini.readInteger("B", "m", 0), 2);
-    ini.writeInteger("A", "j", 3);
-    EXPECT_EQ(ini.readInteger("A", "j", 0), 3);
-    EXPECT_EQ(ini.readInteger("B", "m", 0), 2);
-    ini.writeInteger("B", "n", 4);
-    EXPECT_EQ(ini.readInteger("B", "n", 0), 4);
-    EXPECT_EQ(ini.readInteger("A", "k", 0), 1);
+    using Store = void (IniFile::*)(const QString &, const QString &, std::int32_t);
+    const std::pair<const char *, Store> stores[] = {
+        {"written", &IniFile::writeInteger},
+        {"set", &IniFile::setInteger},
+    };
+    for (const auto &[name, store] : stores) {
+        IniFile ini = load("[A]\nk=1\n\n[B]\nm=2\n");
+        EXPECT_EQ(ini.readInteger("A", "k", 0), 1) << name;
+        EXPECT_EQ(ini.readInteger("B", "m", 0), 2) << name;
+        (ini.*store)("A", "j", 3);
+        EXPECT_EQ(ini.readInteger("A", "j", 0), 3) << name;
+        EXPECT_EQ(ini.readInteger("B", "m", 0), 2) << name;
+        (ini.*store)("B", "n", 4);
+        EXPECT_EQ(ini.readInteger("B", "n", 0), 4) << name;
+        EXPECT_EQ(ini.readInteger("A", "k", 0), 1) << name;
+    }
 }
 
 TEST_F(IniFileTest, WriteCreatesMissingDirectoriesAndKeepsPermissions)

@@ -3,6 +3,7 @@
 // not write to, and a kill in the middle of a save.
 
 #include "io/WholeFile.h"
+#include "io/WholeFileSystemCalls.h"
 
 #include "FileTestSupport.h"
 #include "SamplePicture.h"
@@ -26,8 +27,11 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -48,7 +52,7 @@ using testing::writeBytes;
 
 constexpr uid_t Nobody = 65534;
 const QString NoError = QStringLiteral("<no error>");
-const QString NoSuchUser = QStringLiteral("<cannot become nobody>");
+const QString NoSuchUser = QStringLiteral("<cannot become another user>");
 
 // Where the save goes: beside the file and renamed over it, or, in a folder
 // the user may not write to, into the file itself.
@@ -67,11 +71,14 @@ struct stat statOf(const QString &file)
 }
 
 // Runs the call in a child process and returns the message of the FileError
-// it threw, or NoError. With `withoutFolderRights` the child gives up root
-// first (the folder must then be root's and not writable by others); with a
-// size limit, files cannot grow beyond it, which a write sees as a full disk
-// does.
-QString inChild(bool withoutFolderRights, rlim_t sizeLimit, const std::function<void()> &call)
+// it threw, or NoError. As root the child first becomes `user` (unless it is
+// Root); with a size limit, files cannot grow beyond it, the signal of a write
+// past it left at its default (which ends a program). A child still running
+// after ChildTimeLimit is ended, so that a save that waits fails the test.
+constexpr uid_t Root = 0;
+constexpr unsigned ChildTimeLimit = 20;  // seconds
+
+QString inChild(uid_t user, rlim_t sizeLimit, const std::function<void()> &call)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -79,12 +86,12 @@ QString inChild(bool withoutFolderRights, rlim_t sizeLimit, const std::function<
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
+        ::alarm(ChildTimeLimit);
         QByteArray result;
-        if (withoutFolderRights && runningAsRoot() && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
+        if (user != Root && runningAsRoot() && (::setgid(user) != 0 || ::setuid(user) != 0)) {
             result = NoSuchUser.toUtf8();
         } else {
             if (sizeLimit > 0) {
-                std::signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{sizeLimit, sizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
@@ -202,7 +209,7 @@ protected:
         const bool locked = where == Path::InPlace && !runningAsRoot();
         if (locked)
             ::chmod(QFile::encodeName(folder).constData(), 0555);
-        const QString result = inChild(where == Path::InPlace, sizeLimit, call);
+        const QString result = inChild(where == Path::InPlace ? Nobody : Root, sizeLimit, call);
         if (locked)
             ::chmod(QFile::encodeName(folder).constData(), 0755);
         return result;
@@ -218,29 +225,147 @@ protected:
 
 #define SKIP_WITHOUT_USER(result)                                                                 \
     if ((result) == NoSuchUser) {                                                                 \
-        GTEST_SKIP() << "running as root without the right to become nobody: no user without " \
-                        "rights to the folder can be had here";                                  \
+        GTEST_SKIP() << "running as root without the right to become another user: no user " \
+                        "without rights to the folder can be had here";                         \
     }
 
-// A file-size limit stands in for a full disk: every writer reports the
-// failure naming the file and the reason, and leaves the old file as it was,
-// on both paths, with nothing left beside it.
-TEST_F(WholeFileTest, FullDiskLeavesEveryFileAsItWas)
+// A limit on file size, its signal left at its default: a save that goes
+// past it is a failure like a full disk, not the end of the program. Every
+// writer reports it naming the file and the reason, and leaves the old file as
+// it was, on both paths, with nothing left beside it. In place, only what was
+// overwritten goes back, so that a file already larger than the limit is put
+// back too, and the message claims no failed restore.
+TEST_F(WholeFileTest, ASizeLimitLeavesEveryFileAsItWas)
 {
-    constexpr rlim_t Limit = 256;  // above the old content, below every new one
+    struct Case {
+        std::string name;
+        const char *fileName;
+        QByteArray old;
+        rlim_t limit;
+        std::function<void(const QString &file)> save;
+    };
+    std::vector<Case> cases;
+    for (const WriterKind &kind : writerKinds())  // above the old content, below every new one
+        cases.push_back({kind.name, kind.fileName, OldSettings, 256, kind.save});
+    const QByteArray old(10'000, 'o');
+    const auto newContent = [](const QString &file) { writeWholeFile(file, QByteArray(30'000, 'n')); };
+    cases.push_back({"10,000 bytes saved as 30,000 under a limit of 5,000", "big.txt", old, 5'000, newContent});
+    cases.push_back({"10,000 bytes saved as 30,000 under a limit of 15,000", "big.txt", old, 15'000, newContent});
+
     for (const Path where : {Path::Beside, Path::InPlace}) {
-        for (const WriterKind &kind : writerKinds()) {
-            const QString folder = folderWith(kind.fileName, OldSettings, where);
-            const QString file = folder + '/' + kind.fileName;
+        for (const Case &c : cases) {
+            const QString folder = folderWith(c.fileName, c.old, where);
+            const QString file = folder + '/' + c.fileName;
             const ino_t inode = inodeOf(file);
-            const QString message = save(where, folder, Limit, [&] { kind.save(file); });
+            const QString message = save(where, folder, c.limit, [&] { c.save(file); });
             SKIP_WITHOUT_USER(message);
-            const std::string row = std::string(kind.name) + ", " + nameOf(where);
+            const std::string row = c.name + ", " + nameOf(where);
             EXPECT_EQ(message, "Unable to write file \"" + file + "\": File too large") << row;
-            EXPECT_EQ(readBytes(file), OldSettings) << row;
+            EXPECT_EQ(readBytes(file), c.old) << row;
             EXPECT_EQ(inodeOf(file), inode) << row;
-            EXPECT_EQ(entries(folder), QStringList{kind.fileName}) << row;
+            EXPECT_EQ(entries(folder), QStringList{c.fileName}) << row;
         }
+    }
+}
+
+// Stand-ins for the writer's system calls, for failures that the machine
+// does not produce by itself. Each is put in place in a child process only.
+int flushFailingOnce(int fd)
+{
+    static bool failed = false;
+    if (std::exchange(failed, true)) {
+        return ::fsync(fd);
+    }
+    errno = EIO;
+    return -1;
+}
+
+int renameFailing(const char *, const char *)
+{
+    errno = EIO;
+    return -1;
+}
+
+int renameRefusedForRights(const char *, const char *)
+{
+    errno = EPERM;
+    return -1;
+}
+
+// A file system without unnamed temporary files (network and FUSE file
+// systems): the temporary file gets its name at once.
+int openWithoutUnnamedFiles(const char *path, int flags, mode_t mode)
+{
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+// A step of the save fails as the system reports it only there (a flush that
+// meets an I/O error, a rename that fails), or another program is saving the
+// file in place: the save reports it naming the file and the reason and the
+// file stays as it was, with no temporary file left beside it, named or not.
+// A rename refused for lack of rights is no failure: the file is then written
+// in place.
+TEST_F(WholeFileTest, AFailingStepLeavesTheFileAsItWas)
+{
+    // Shorter than the old, so that in place the old content's tail is cut
+    // before the flush and has to go back too.
+    const QByteArray old = "the old content, longer than the new\n";
+    const QByteArray fresh = "new content\n";
+    struct Case {
+        const char *name;
+        Path where;
+        std::function<void(const QString &file)> arrange;  // in the child that saves
+        QString reason;  // empty: the save succeeds
+    };
+    const auto failing = [](auto change) { return [change](const QString &) { change(wholeFileSystemCalls()); }; };
+    const Case cases[] = {
+        {"the temporary file's flush fails", Path::Beside,
+         failing([](WholeFileSystemCalls &calls) { calls.fsync = flushFailingOnce; }), "Input/output error"},
+        {"the named temporary file's flush fails", Path::Beside, failing([](WholeFileSystemCalls &calls) {
+             calls.open = openWithoutUnnamedFiles;
+             calls.fsync = flushFailingOnce;
+         }),
+         "Input/output error"},
+        {"the rename fails", Path::Beside, failing([](WholeFileSystemCalls &calls) { calls.rename = renameFailing; }),
+         "Input/output error"},
+        {"the named temporary file's rename fails", Path::Beside, failing([](WholeFileSystemCalls &calls) {
+             calls.open = openWithoutUnnamedFiles;
+             calls.rename = renameFailing;
+         }),
+         "Input/output error"},
+        {"the flush in place fails", Path::InPlace,
+         failing([](WholeFileSystemCalls &calls) { calls.fsync = flushFailingOnce; }), "Input/output error"},
+        {"another program is saving the file in place", Path::InPlace,
+         [](const QString &file) {
+             wholeFileSystemCalls().lockWait = std::chrono::milliseconds(50);
+             const int other = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+             ::flock(other, LOCK_EX);  // held until the child ends
+         },
+         "the file is busy (another program is writing it)"},
+        {"the rename is refused for lack of rights", Path::Beside,
+         failing([](WholeFileSystemCalls &calls) { calls.rename = renameRefusedForRights; }), ""},
+    };
+    for (const Case &c : cases) {
+        const QString folder = folderWith("saved.txt", old, c.where);
+        const QString file = folder + "/saved.txt";
+        const ino_t inode = inodeOf(file);
+        const QString message = save(c.where, folder, 0, [&] {
+            c.arrange(file);
+            writeWholeFile(file, fresh);
+        });
+        SKIP_WITHOUT_USER(message);
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(message, NoError) << c.name;
+        } else {
+            EXPECT_EQ(message, "Unable to write file \"" + file + "\": " + c.reason) << c.name;
+        }
+        EXPECT_EQ(readBytes(file), c.reason.isEmpty() ? fresh : old) << c.name;
+        EXPECT_EQ(inodeOf(file), inode) << c.name;
+        EXPECT_EQ(entries(folder), QStringList{"saved.txt"}) << c.name;
     }
 }
 
@@ -284,6 +409,138 @@ TEST_F(WholeFileTest, InPlaceTheFileKeepsItsIdentity)
     }
 }
 
+// A folder with the sticky bit (such as /tmp) takes the user's new file but
+// refuses it the name of another user's file. A file of another user that the
+// user may write is then written in place: it keeps its inode and its owner
+// and holds the new content, with nothing left beside it.
+TEST_F(WholeFileTest, InAStickyFolderAnotherUsersFileIsWrittenInPlace)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "a file of another user and a save by a third can only be set up as root";
+    constexpr uid_t Owner = 65533;
+    constexpr uid_t Saver = 65532;
+    const QString folder = path("shared");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ::chmod(QFile::encodeName(folder).constData(), 01777);
+    const QString file = folder + "/notes.txt";
+    writeBytes(file, "another user's notes\n");
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), Owner, Owner), 0);
+    ::chmod(QFile::encodeName(file).constData(), 0666);
+    const struct stat before = statOf(file);
+
+    const QString message = inChild(Saver, 0, [&] { writeWholeFile(file, "a third user's notes\n"); });
+    SKIP_WITHOUT_USER(message);
+    EXPECT_EQ(message, NoError);
+    const struct stat after = statOf(file);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, Owner);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(readBytes(file), "a third user's notes\n");
+    EXPECT_EQ(entries(folder), QStringList{"notes.txt"});
+}
+
+// Two programs save one file in place at the same moment, each its own
+// content, several times over, started together, many times: the file is
+// always one whole content, never a mix of the two, a content cut short or
+// one padded with NUL bytes. It is looked at while they save, as a reader that
+// waits for a save in progress (a shared lock), and when both are done.
+TEST_F(WholeFileTest, TwoProgramsSavingInPlaceAtOnceLeaveOneWholeContent)
+{
+    constexpr int MostPairs = 150;
+    constexpr auto MostTime = std::chrono::seconds(3);
+    constexpr int SavesEach = 5;
+    QByteArray first, second;  // the first longer, so that a mix shows in any order
+    for (int line = 0; line < 40; ++line)
+        first += "first program, line " + QByteArray::number(line) + "\n";
+    for (int line = 0; line < 25; ++line)
+        second += "second program, line " + QByteArray::number(line) + "\n";
+    const QString folder = folderWith("shared.ini", first, Path::InPlace);
+    const QString file = folder + "/shared.ini";
+    const QByteArray fileName = QFile::encodeName(file);
+    const auto lookAt = [&] {
+        const int reader = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC);
+        ::flock(reader, LOCK_SH);
+        QByteArray now = readBytes(file);
+        ::close(reader);
+        return now;
+    };
+
+    const bool locked = !runningAsRoot();
+    if (locked)
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+    int pairs = 0, mixedPairs = 0, failedSaves = 0, endedBySignal = 0;
+    long looks = 0, mixedLooks = 0;
+    bool noUser = false;
+    const auto stopAt = std::chrono::steady_clock::now() + MostTime;
+    while (pairs < MostPairs && std::chrono::steady_clock::now() < stopAt && !noUser) {
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        pid_t children[2];
+        for (int program = 0; program < 2; ++program) {
+            children[program] = ::fork();
+            if (children[program] == 0) {
+                ::close(start[1]);
+                ::alarm(ChildTimeLimit);
+                if (runningAsRoot() && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+                    ::_exit(100);
+                char go = 0;
+                [[maybe_unused]] const ssize_t started = ::read(start[0], &go, 1);  // the end of the pipe
+                int failed = 0;
+                for (int saves = 0; saves < SavesEach; ++saves) {
+                    try {
+                        writeWholeFile(file, program == 0 ? first : second);
+                    } catch (const FileError &) {
+                        ++failed;
+                    }
+                }
+                ::_exit(failed);
+            }
+        }
+        ::close(start[0]);
+        ::close(start[1]);  // both start
+        ++pairs;
+        bool mixed = false;
+        for (int running = 2; running > 0;) {
+            const QByteArray now = lookAt();
+            ++looks;
+            if (now != first && now != second) {
+                ++mixedLooks;
+                mixed = true;
+            }
+            for (pid_t &child : children) {
+                int status = 0;
+                if (child == 0 || ::waitpid(child, &status, WNOHANG) != child)
+                    continue;
+                child = 0;
+                --running;
+                if (!WIFEXITED(status))
+                    ++endedBySignal;
+                else if (WEXITSTATUS(status) == 100)
+                    noUser = true;
+                else
+                    failedSaves += WEXITSTATUS(status);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        const QByteArray last = readBytes(file);
+        if (last != first && last != second)
+            mixed = true;
+        mixedPairs += mixed ? 1 : 0;
+    }
+    if (locked)
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    if (noUser)
+        GTEST_SKIP() << "running as root without the right to become nobody";
+    std::cout << "[ figures  ] saves in place by two programs at once: " << pairs << " pairs of " << SavesEach
+              << " saves each, " << mixedPairs << " pairs left a mixed file; " << looks << " looks, " << mixedLooks
+              << " found a mix; " << failedSaves << " saves failed, " << endedBySignal << " programs ended by a signal\n";
+    EXPECT_EQ(mixedPairs, 0);
+    EXPECT_EQ(mixedLooks, 0);
+    EXPECT_EQ(failedSaves, 0);
+    EXPECT_EQ(endedBySignal, 0);
+    EXPECT_EQ(entries(folder), QStringList{"shared.ini"});
+}
+
 // Beside and renamed, the new file takes the old one's mode and, as root, its
 // owner; a symbolic link stays a link and its target gets the content; a new
 // file gets the usual mode of a new file.
@@ -312,6 +569,71 @@ TEST_F(WholeFileTest, ReplacingKeepsModeOwnerAndLinks)
     ::umask(mask);
     EXPECT_EQ(statOf(path("new.txt")).st_mode & 07777, 0644u);
     EXPECT_EQ(entries(dir.path()), QStringList({"kept.txt", "link.txt", "new.txt"}));
+}
+
+// The writer's system calls as they were, put back when it goes.
+class SystemCallsKept {
+public:
+    SystemCallsKept() = default;
+    ~SystemCallsKept() { wholeFileSystemCalls() = kept; }
+    SystemCallsKept(const SystemCallsKept &) = delete;
+    SystemCallsKept &operator=(const SystemCallsKept &) = delete;
+
+private:
+    WholeFileSystemCalls kept = wholeFileSystemCalls();
+};
+
+// The source of the last rename by the writer: its temporary file.
+QByteArray lastRenamed;
+
+int renameRecorded(const char *from, const char *to)
+{
+    lastRenamed = from;
+    return ::rename(from, to);
+}
+
+// Every name the folder takes can be saved beside: the temporary file's name
+// fits the folder's limit whatever the target's length, and still tells whose
+// it is (the target's name, cut short where needed at the start of a
+// character, a dot and a random suffix). A save over an existing file and a
+// new file alike.
+TEST_F(WholeFileTest, EveryNameTheFolderTakesCanBeSaved)
+{
+    const qsizetype limit = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 14);
+    constexpr qsizetype FormerSuffix = 14;  // a dot and up to 13 random characters
+    QByteArray twoByteCharacters = "x";
+    while (twoByteCharacters.size() + 2 <= limit)
+        twoByteCharacters += "\xC3\xA9";  // e with an acute accent
+    const std::pair<const char *, QByteArray> names[] = {
+        {"the longest name", QByteArray(limit, 'n')},
+        {"one byte longer than the former suffix left room for", QByteArray(limit - FormerSuffix + 1, 'n')},
+        {"one byte shorter than that room", QByteArray(limit - FormerSuffix - 1, 'n')},
+        {"the longest name in two-byte characters", twoByteCharacters},
+    };
+    const SystemCallsKept kept;
+    wholeFileSystemCalls().rename = renameRecorded;
+    for (const auto &[row, name] : names) {
+        for (const bool exists : {true, false}) {
+            const QString folder = path(QStringLiteral("names%1").arg(++folders));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString file = folder + '/' + QFile::decodeName(name);
+            if (exists)
+                writeBytes(file, "old");
+            const std::string what = std::string(row) + (exists ? ", over a file" : ", a new file");
+            lastRenamed.clear();
+            EXPECT_EQ(fileErrorOf([&] { writeWholeFile(file, "new"); }), NoError) << what;
+            EXPECT_EQ(readBytes(file), "new") << what;
+            EXPECT_EQ(entries(folder), QStringList{QFile::decodeName(name)}) << what;
+
+            const QByteArray temporary = lastRenamed.sliced(lastRenamed.lastIndexOf('/') + 1);
+            const qsizetype dot = temporary.lastIndexOf('.');
+            EXPECT_LE(temporary.size(), limit) << what;
+            EXPECT_GT(dot, 0) << what;
+            EXPECT_TRUE(name.startsWith(temporary.first(std::max<qsizetype>(dot, 0)))) << what;
+            EXPECT_EQ(QString::fromUtf8(temporary).toUtf8(), temporary) << what << ": not UTF-8";
+        }
+    }
 }
 
 // Only a regular file is written over. Anything else at the path is refused
@@ -380,6 +702,29 @@ TEST_F(WholeFileTest, OnlyARegularFileIsWrittenOver)
     ::close(reader);
     ::close(socket);
     ::alarm(0);
+}
+
+// A named pipe put at the path between the check of what stands there and the
+// opening for writing is refused too, at once, and stays as it was.
+TEST_F(WholeFileTest, APipePutAtThePathAfterTheCheckIsRefusedWithoutWaiting)
+{
+    static QByteArray swapped;
+    swapped = QFile::encodeName(path("swapped.txt"));
+    writeBytes(path("swapped.txt"), "old");
+    const QString message = inChild(Root, 0, [] {
+        wholeFileSystemCalls().stat = [](const char *file, struct stat *info) {
+            const int result = ::stat(file, info);
+            if (swapped == file) {
+                ::unlink(file);
+                ::mkfifo(file, 0666);
+            }
+            return result;
+        };
+        writeWholeFile(QFile::decodeName(swapped), "new");
+    });
+    EXPECT_EQ(message, "Unable to create file \"" + path("swapped.txt") + "\": No such device or address");
+    EXPECT_TRUE(S_ISFIFO(statOf(path("swapped.txt")).st_mode));
+    EXPECT_EQ(entries(dir.path()), QStringList{"swapped.txt"});
 }
 
 // A child saves a parameter file over and over, alternating two sets of
