@@ -13,12 +13,15 @@
 #include "support/TrackBarGeometry.h"
 #include "support/WindowFixture.h"
 
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 
 using namespace sorrelby;
 using sorrelby::test::handleRect;
@@ -65,6 +68,15 @@ public:
     }
 
     WindowFixture f;
+};
+
+// Another top-level window whose edit takes the focus when it is activated,
+// as a dialog's control would.
+class OtherWindow : public QWidget {
+public:
+    OtherWindow() { edit->move(10, 10); }
+
+    QLineEdit *edit = new QLineEdit(this);
 };
 
 // A point on a bar's groove well right of its handle: a press there pages up.
@@ -115,7 +127,7 @@ private slots:
         if (visit)
             RouteWindow::type(yOffset, "999");
 
-        QWidget otherWindow;
+        OtherWindow otherWindow;
         if (route == "menu bar") {
             auto *menuBar = w.control<QMenuBar>("MainMenu1");
             QTest::keyClick(yOffset, Qt::Key_Alt);
@@ -139,6 +151,7 @@ private slots:
         } else if (route == "window") {
             otherWindow.show();
             QVERIFY(RouteWindow::activate(&otherWindow));
+            QVERIFY(otherWindow.edit->hasFocus());
             QVERIFY(RouteWindow::activate(&w.f.window()));
         } else if (route == "backtab" || route == "tab") {
             // The edit's own key filter swallows Tab; the bars around it pass it.
@@ -217,6 +230,32 @@ private slots:
         QCOMPARE(w.f.dialogs.messages.size(), 1);
         QCOMPARE(w.f.sim.Period, 9.0);
         QCOMPARE(period->text(), QStringLiteral("9"));
+    }
+
+    // PSTH end holds 999; a press on a cell of the experiment table lands in
+    // the table's viewport, a child of the table that takes the focus. The
+    // press is spent with the refusal: no cell is selected behind the box.
+    void pressIntoTheTableIsSpent()
+    {
+        RouteWindow w;
+        QVERIFY(w.ready());
+        auto *psthEnd = w.control("PSTHendLabeledEdit");
+        auto *table = w.control<QTableView>("CircularStimulusOfVariableRadiusExperimentStringGrid");
+        w.showPageOf(psthEnd);
+        RouteWindow::click(psthEnd);
+        RouteWindow::type(psthEnd, "999");
+        const QPoint cell = table->visualRect(table->model()->index(0, 0)).center();
+
+        RouteWindow::click(table->viewport(), cell);
+
+        QCOMPARE(w.f.dialogs.messages.size(), 1);
+        QVERIFY(psthEnd->hasFocus());
+        QVERIFY(table->selectionModel()->selectedIndexes().isEmpty());
+
+        RouteWindow::click(table->viewport(), cell);
+        QCOMPARE(w.f.dialogs.messages.size(), 1);
+        QVERIFY(table->hasFocus());
+        QCOMPARE(table->selectionModel()->selectedIndexes().size(), 1);
     }
 
     void pressThatRaisesTheBox_data()
