@@ -11,9 +11,12 @@
 // - While a left() handler runs (it may open a modal box and give the focus
 //   back), no parameter edit reports entering or leaving: the box taking the
 //   focus and the focus coming back are part of that one leaving.
-// - A left() handler that takes the focus back refuses the leaving. A mouse
-//   press that moved the focus away is then spent: it reaches no control, so
-//   no button is left pressed and no track bar moves behind the box.
+// - A mouse press on another control of the window that takes the focus on a
+//   click leaves the edit before the control gets the press, also when the
+//   press is the one that activates the window. A left() handler that takes
+//   the focus back refuses the leaving, and the press is then spent: it
+//   reaches no control, so no button is left pressed or clicks, no radio
+//   button is checked and no track bar moves behind the box.
 // - keyDown(key) before the edit sees a key, with the window's virtual key
 //   code (KeyCodes.h); a handler that sets the key to 0 swallows it. Tab and
 //   Shift+Tab are reported too, before they move the focus: swallowed, they
@@ -21,6 +24,8 @@
 
 #include <QLineEdit>
 #include <QPointer>
+
+class QMouseEvent;
 
 namespace sorrelby {
 
@@ -42,9 +47,13 @@ protected:
 private:
     // Follows the keyboard focus of the whole application.
     static void focusMoved(QWidget *now);
-    // Emits left() as the focus goes to focusTaker; true when the handler
-    // took the focus back.
-    bool leave(QWidget *focusTaker);
+    // Emits left(); true when the handler took the focus back.
+    bool leave();
+    // The leaving set off by a press about to be delivered to a window (the
+    // receiver); true when it was refused and the press is to be spent.
+    static bool leaveBeforePress(QObject *receiver, const QMouseEvent &press);
+
+    class PressRouter;
 
     // A focus-moving key reported from event(), on its way to keyPressEvent
     // only when no control took the focus.

@@ -13,12 +13,16 @@
 #include "support/TrackBarGeometry.h"
 #include "support/WindowFixture.h"
 
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 
 using namespace sorrelby;
 using sorrelby::test::handleRect;
@@ -65,6 +69,15 @@ public:
     }
 
     WindowFixture f;
+};
+
+// Another top-level window whose edit takes the focus when it is activated,
+// as a dialog's control would.
+class OtherWindow : public QWidget {
+public:
+    OtherWindow() { edit->move(10, 10); }
+
+    QLineEdit *edit = new QLineEdit(this);
 };
 
 // A point on a bar's groove well right of its handle: a press there pages up.
@@ -115,7 +128,7 @@ private slots:
         if (visit)
             RouteWindow::type(yOffset, "999");
 
-        QWidget otherWindow;
+        OtherWindow otherWindow;
         if (route == "menu bar") {
             auto *menuBar = w.control<QMenuBar>("MainMenu1");
             QTest::keyClick(yOffset, Qt::Key_Alt);
@@ -139,6 +152,7 @@ private slots:
         } else if (route == "window") {
             otherWindow.show();
             QVERIFY(RouteWindow::activate(&otherWindow));
+            QVERIFY(otherWindow.edit->hasFocus());
             QVERIFY(RouteWindow::activate(&w.f.window()));
         } else if (route == "backtab" || route == "tab") {
             // The edit's own key filter swallows Tab; the bars around it pass it.
@@ -219,24 +233,67 @@ private slots:
         QCOMPARE(period->text(), QStringLiteral("9"));
     }
 
-    void pressThatRaisesTheBox_data()
+    // PSTH end holds 999; a press on a cell of the experiment table lands in
+    // the table's viewport, a child of the table that takes the focus. The
+    // press is spent with the refusal: no cell is selected behind the box.
+    void pressIntoTheTableIsSpent()
     {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<bool>("releaseWhileBoxOpen");
-        QTest::newRow("button, release swallowed by the box") << "ResetStimulusButton" << true;
-        QTest::newRow("button, released after the box") << "ResetStimulusButton" << false;
-        QTest::newRow("bar, release swallowed by the box") << "RadiusOfStimulusTrackBar" << true;
-        QTest::newRow("bar, released after the box") << "RadiusOfStimulusTrackBar" << false;
+        RouteWindow w;
+        QVERIFY(w.ready());
+        auto *psthEnd = w.control("PSTHendLabeledEdit");
+        auto *table = w.control<QTableView>("CircularStimulusOfVariableRadiusExperimentStringGrid");
+        w.showPageOf(psthEnd);
+        RouteWindow::click(psthEnd);
+        RouteWindow::type(psthEnd, "999");
+        const QPoint cell = table->visualRect(table->model()->index(0, 0)).center();
+
+        RouteWindow::click(table->viewport(), cell);
+
+        QCOMPARE(w.f.dialogs.messages.size(), 1);
+        QVERIFY(psthEnd->hasFocus());
+        QVERIFY(table->selectionModel()->selectedIndexes().isEmpty());
+
+        RouteWindow::click(table->viewport(), cell);
+        QCOMPARE(w.f.dialogs.messages.size(), 1);
+        QVERIFY(table->hasFocus());
+        QCOMPARE(table->selectionModel()->selectedIndexes().size(), 1);
     }
 
-    // Y offset holds 999; a press on a button or on a bar leaves the edit and
-    // raises the real modal box. The press is spent with the refusal: the
-    // button is not left pressed and does not click, the bar stays where it
-    // stood with its edit, value and picture, no stage runs. The next click
-    // goes where it is aimed.
-    void pressThatRaisesTheBox()
+    void pressThatLeavesTheEdit_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("inactive");  // another window is active before the press
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("releaseWhileBoxOpen");
+        const QString bar = "RadiusOfStimulusTrackBar";
+        const QString button = "ResetStimulusButton";
+        const QString radio = "GratingStimulusRadioButton";
+        QTest::newRow("button, release swallowed by the box") << button << false << true << true;
+        QTest::newRow("button, released after the box") << button << false << true << false;
+        QTest::newRow("bar, release swallowed by the box") << bar << false << true << true;
+        QTest::newRow("bar, released after the box") << bar << false << true << false;
+        QTest::newRow("inactive window: bar, refused") << bar << true << true << true;
+        QTest::newRow("inactive window: button, refused") << button << true << true << false;
+        QTest::newRow("inactive window: radio button, refused") << radio << true << true << true;
+        QTest::newRow("inactive window: bar, accepted") << bar << true << false << false;
+        QTest::newRow("inactive window: button, accepted") << button << true << false << false;
+        QTest::newRow("inactive window: radio button, accepted") << radio << true << false << false;
+    }
+
+    // Y offset holds 999 (refused) or 20 (accepted); a press on a button, a
+    // bar or a radio button leaves the edit, also a press that comes while
+    // another window is active and activates the window only after it has
+    // been delivered, as X does without a window manager. A refusal raises the
+    // real modal box and spends the press: the button is not left pressed and
+    // does not click, the bar stays where it stood with its edit, value and
+    // picture, the radio button stays unchecked, no stage runs; the next click
+    // goes where it is aimed. An accepted leaving lets the press through: one
+    // click does what it is aimed at.
+    void pressThatLeavesTheEdit()
     {
         QFETCH(QString, control);
+        QFETCH(bool, inactive);
+        QFETCH(bool, refused);
         QFETCH(bool, releaseWhileBoxOpen);
         RouteWindow w;
         QVERIFY(w.ready());
@@ -244,12 +301,18 @@ private slots:
         auto *radiusEdit = w.control("RadiusOfStimulusEdit");
         auto *radiusBar = w.control<TrackBar>("RadiusOfStimulusTrackBar");
         auto *button = w.control<QPushButton>("ResetStimulusButton");
+        auto *grating = w.control<QRadioButton>("GratingStimulusRadioButton");
         auto *output = w.control<OutputImage>("OutputImage");
-        QWidget *pressed = control == "ResetStimulusButton" ? static_cast<QWidget *>(button) : radiusBar;
+        auto *pressed = w.control<QWidget>(control.toLatin1().constData());
         const QPoint at = pressed == radiusBar ? grooveRightOfHandle(radiusBar) : pressed->rect().center();
         w.showPageOf(yOffset);
         RouteWindow::click(yOffset);
-        RouteWindow::type(yOffset, "999");
+        RouteWindow::type(yOffset, refused ? "999" : "20");
+        OtherWindow otherWindow;
+        if (inactive) {
+            otherWindow.show();
+            QVERIFY(RouteWindow::activate(&otherWindow));
+        }
         const QImage pictureBefore = output->picture();
         QSignalSpy clicks(button, &QPushButton::clicked);
         QSignalSpy mouseUps(radiusBar, &TrackBar::mouseUp);
@@ -268,17 +331,33 @@ private slots:
         };
 
         QTest::mousePress(pressed, Qt::LeftButton, {}, at);
-        if (!releaseWhileBoxOpen)
+        if (!refused || !releaseWhileBoxOpen)
             QTest::mouseRelease(pressed, Qt::LeftButton, {}, at);
         w.f.dialogs.whileBoxOpen = nullptr;
-        // No window manager hands the activation back after the box.
+        // Activated after the press, or again after the box: no window
+        // manager hands the activation back.
         QVERIFY(RouteWindow::activate(&w.f.window()));
 
+        QVERIFY(!button->isDown());
+        if (!refused) {
+            QCOMPARE(boxes, 0);
+            QVERIFY(pressed->hasFocus());
+            if (pressed == button) {
+                QCOMPARE(clicks.size(), 1);
+            } else {
+                QCOMPARE(w.f.sim.StimulusYOffset, 20.0);
+                QCOMPARE(stages.stimulus, 1);
+                QVERIFY(output->picture() != pictureBefore);
+                QCOMPARE(grating->isChecked(), pressed == grating);
+                QCOMPARE(radiusBar->position() > 36, pressed == radiusBar);
+            }
+            return;
+        }
         QCOMPARE(boxes, 1);
         QVERIFY(yOffset->hasFocus());
         QCOMPARE(yOffset->text(), QStringLiteral("30"));
-        QVERIFY(!button->isDown());
         QCOMPARE(clicks.size(), 0);
+        QVERIFY(!grating->isChecked());
         QCOMPARE(radiusBar->position(), 36);
         QCOMPARE(radiusEdit->text(), QStringLiteral("36"));
         QCOMPARE(w.f.sim.RadiusOfStimulus, 36.0);
@@ -291,6 +370,9 @@ private slots:
         QVERIFY(!button->isDown());
         if (pressed == button) {
             QCOMPARE(clicks.size(), 1);
+        } else if (pressed == grating) {
+            QVERIFY(grating->isChecked());
+            QCOMPARE(stages.stimulus, 1);
         } else {
             QVERIFY(radiusBar->position() > 36);
             QCOMPARE(radiusEdit->text(), QString::number(radiusBar->position()));

@@ -146,6 +146,12 @@ private slots:
         second->setFocus(Qt::MouseFocusReason);
         QCOMPARE(events, (QStringList{"second left", "first entered", "first left"}));
         QVERIFY(first->hasFocus());
+
+        // The edit that took the focus back is still the one to leave.
+        events.clear();
+        giveFocusBack = false;
+        second->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(events, (QStringList{"first left", "second entered"}));
     }
 };
 
