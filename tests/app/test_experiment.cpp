@@ -765,8 +765,11 @@ private slots:
         f.enterExperimentPage();
         const QPen pen = f.control<OutputImage>("OutputImage")->pen();
         // Runs the event loop, with no step coming, until the screen shows the
-        // run as it stands; false when it does not within two seconds.
+        // run as it stands; false when it does not within two seconds. It
+        // returns as soon as a frame is painted, so the next step comes well
+        // within a frame of it and its screen can only come from the timer.
         const auto screenCatchesUp = [&] {
+            // Wakes the loop to look at the deadline when nothing else comes.
             QTimer wake;
             wake.start(50);
             const QDeadlineTimer deadline(2000);
