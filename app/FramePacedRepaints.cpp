@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include <chrono>
+#include <exception>
 #include <utility>
 
 namespace sorrelby {
@@ -27,14 +28,15 @@ FramePacedRepaints::FramePacedRepaints(OutputImage &picture, QProgressBar &progr
     picture.setRepaintsHeld(true);
     pendingFrame.setSingleShot(true);
     pendingFrame.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&pendingFrame, &QTimer::timeout, [this] { showFrame(); });
+    QObject::connect(&pendingFrame, &QTimer::timeout, [this] { showFrame(Paint::Later); });
 }
 
 FramePacedRepaints::~FramePacedRepaints()
 {
+    // Painting at once costs a pass of its own; the normal end leaves it to
+    // the pass that paints the rest of what the command changed.
+    showFrame(std::uncaught_exceptions() > 0 ? Paint::Now : Paint::Later);
     picture.setRepaintsHeld(false);
-    if (progressHeld)
-        progress.setUpdatesEnabled(true);
 }
 
 void FramePacedRepaints::setProgress(int value)
@@ -51,7 +53,7 @@ void FramePacedRepaints::setProgress(int value)
 void FramePacedRepaints::stepDone()
 {
     if (!sinceFrame.isValid() || elapsed(sinceFrame) >= frameTime) {
-        showFrame();
+        showFrame(Paint::Later);
         return;
     }
     if (!pendingFrame.isActive()) {
@@ -60,14 +62,21 @@ void FramePacedRepaints::stepDone()
     }
 }
 
-void FramePacedRepaints::showFrame()
+void FramePacedRepaints::showFrame(Paint when)
 {
     pendingFrame.stop();
     sinceFrame.start();
-    picture.setRepaintsHeld(false);
-    picture.setRepaintsHeld(true);
-    if (std::exchange(progressHeld, false))
-        progress.setUpdatesEnabled(true);
+    if (when == Paint::Now) {
+        picture.repaintHeldNow();
+    } else {
+        picture.setRepaintsHeld(false);
+        picture.setRepaintsHeld(true);
+    }
+    if (!std::exchange(progressHeld, false))
+        return;
+    progress.setUpdatesEnabled(true);
+    if (when == Paint::Now)
+        progress.repaint();
 }
 
 } // namespace sorrelby

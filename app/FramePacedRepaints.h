@@ -9,9 +9,14 @@
 // at them) but ask for no repaint. At a frame, whatever
 // changed since the last one is handed to the next pass of the event loop to
 // repaint. A frame comes at the first step after its time has come, or, when
-// no step comes (a modal box opened between two steps), from a timer. The
-// end of the scope, however the command ends, hands over whatever is still
-// held, so the last state is always painted.
+// no step comes (the event loop held elsewhere between two steps), from a
+// timer. Before any box or file dialog opens (BeforeEveryBox), whatever is
+// held is painted at once: the box may stay open for long. The end of the
+// scope, however the command ends, hands over whatever is still held, so the
+// last state is always painted; at once when an error ends the command, since
+// the error's box comes next.
+
+#include "app/UserDialogs.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -39,13 +44,18 @@ public:
     void stepDone();
 
 private:
-    void showFrame();
+    enum class Paint {
+        Later,  // by the next pass of the event loop
+        Now,
+    };
+    void showFrame(Paint when);
 
     OutputImage &picture;
     QProgressBar &progress;
     bool progressHeld = false;
     QElapsedTimer sinceFrame;  // invalid until the first frame
     QTimer pendingFrame;
+    BeforeEveryBox beforeBox{[this] { showFrame(Paint::Now); }};
 };
 
 } // namespace sorrelby

@@ -116,6 +116,13 @@ void OutputImage::setRepaintsHeld(bool held)
     heldRepaint = QRect();
 }
 
+void OutputImage::repaintHeldNow()
+{
+    drawPendingPreview();
+    if (!heldRepaint.isEmpty())
+        repaint(std::exchange(heldRepaint, QRect()));
+}
+
 void OutputImage::requestRepaint(const QRect &part)
 {
     if (repaintsHeld)

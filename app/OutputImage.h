@@ -54,6 +54,8 @@ public:
     // one repaint of all of them. A repaint that the window system asks for
     // meanwhile shows the pixels as they are.
     void setRepaintsHeld(bool held);
+    // Paints the collected parts at once; the hold goes on.
+    void repaintHeldNow();
 
 signals:
     // x, y: the pointer's pixel, rounded down; buttons: those held.

@@ -33,12 +33,12 @@ QtUserDialogs::~QtUserDialogs()
     freeFileDialogs();
 }
 
-void QtUserDialogs::message(const QString &text)
+void QtUserDialogs::showMessage(const QString &text)
 {
     QMessageBox::information(boxOwner, QGuiApplication::applicationDisplayName(), text);
 }
 
-void QtUserDialogs::error(const QString &text)
+void QtUserDialogs::showError(const QString &text)
 {
     QMessageBox::critical(boxOwner, QGuiApplication::applicationDisplayName(), text);
 }
@@ -69,7 +69,7 @@ bool QtUserDialogs::fileDialogsExist() const
     return openDialog && saveDialog;
 }
 
-QString QtUserDialogs::openFileName(const QString &filter)
+QString QtUserDialogs::askOpenFileName(const QString &filter)
 {
     if (!openDialog)
         return {};
@@ -79,7 +79,7 @@ QString QtUserDialogs::openFileName(const QString &filter)
     return openDialog->selectedFiles().constFirst();
 }
 
-QString QtUserDialogs::saveFileName(const QString &filter, int *filterIndex)
+QString QtUserDialogs::askSaveFileName(const QString &filter, int *filterIndex)
 {
     if (!saveDialog)
         return {};

@@ -13,15 +13,15 @@ public:
     QtUserDialogs();
     ~QtUserDialogs() override;
 
-    void message(const QString &text) override;
-    void error(const QString &text) override;
-
     void createFileDialogs(QWidget *owner) override;
     void freeFileDialogs() override;
     bool fileDialogsExist() const override;
 
-    QString openFileName(const QString &filter) override;
-    QString saveFileName(const QString &filter, int *filterIndex = nullptr) override;
+protected:
+    void showMessage(const QString &text) override;
+    void showError(const QString &text) override;
+    QString askOpenFileName(const QString &filter) override;
+    QString askSaveFileName(const QString &filter, int *filterIndex) override;
 
 private:
     QPointer<QWidget> boxOwner;

@@ -8,6 +8,7 @@
 #include "app/OutputImage.h"
 #include "app/ParamEdit.h"
 #include "app/Previews.h"
+#include "app/QtUserDialogs.h"
 #include "app/StringGrid.h"
 #include "app/TrackBar.h"
 #include "core/Experiment.h"
@@ -20,14 +21,17 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMap>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +64,10 @@ public:
 // The window after its start-up, shown, on a settings file of its own.
 struct ExperimentWindow {
     // settings: the settings file's content; a null array means no file.
+    // ownDialogs: the dialogs the window uses instead of the scripted ones.
     explicit ExperimentWindow(const QByteArray &settings = QByteArray(),
-                              const QString &fileName = QStringLiteral("sorrelby.ini"))
+                              const QString &fileName = QStringLiteral("sorrelby.ini"),
+                              UserDialogs *ownDialogs = nullptr)
         : settingsPath(directory.filePath(fileName))
     {
         if (!settings.isNull()) {
@@ -69,7 +75,7 @@ struct ExperimentWindow {
             if (file.open(QIODevice::WriteOnly))
                 file.write(settings);
         }
-        window = std::make_unique<TTamsellMainForm>(sim, dialogs, settingsPath);
+        window = std::make_unique<TTamsellMainForm>(sim, ownDialogs ? *ownDialogs : dialogs, settingsPath);
         window->Timer1Timer();
         window->show();
         // The first painting of the whole window, as before any click.
@@ -201,6 +207,61 @@ bool tableRowEmpty(const StringGrid *table, int row)
 QImage onScreen(QWidget &window)
 {
     return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+// The part of the screen that shows the widget.
+QImage shownOf(const QWidget &widget)
+{
+    QWidget *window = widget.window();
+    const QRect part(widget.mapTo(window, QPoint()), widget.size());
+    return onScreen(*window).copy(part).convertToFormat(QImage::Format_RGB888);
+}
+
+// What the window paints of the widget as it stands, whatever the screen
+// shows.
+QImage selfPainted(const QWidget &widget)
+{
+    QWidget *window = widget.window();
+    const QRect part(widget.mapTo(window, QPoint()), widget.size());
+    return window->grab(part).toImage().convertToFormat(QImage::Format_RGB888);
+}
+
+// Painted alike: a style's shading painted into the window's backing store and
+// into a grab may differ in the last bit of a channel, while another value of
+// a bar differs in whole stretches of pixels and in its text.
+bool paintedAlike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 2 || std::abs(p.green() - q.green()) > 2
+                || std::abs(p.blue() - q.blue()) > 2)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The output picture as a run holds it between two steps: the receptive
+// field with the stimulus disc as the variables stand.
+QImage pictureOfTheStep(const Simulation &sim, const QPen &pen)
+{
+    OutputImage fresh;
+    fresh.pen() = pen;
+    drawPreviewDisc(fresh, sim.ReceptiveFieldBitmap, stimulusPreviewBox(sim));
+    return fresh.picture();
+}
+
+// The screen shows the run as it stands now: the picture of the step and the
+// progress bar at its value.
+bool screenShowsTheRunNow(const ExperimentWindow &f, const QPen &pen)
+{
+    const QImage picture = shownOf(*f.control<OutputImage>("OutputImage"));
+    const QImage bar = shownOf(*f.progress());
+    return picture == pictureOfTheStep(f.sim, pen) && paintedAlike(bar, selfPainted(*f.progress()));
 }
 
 bool isBlack(const QImage &picture, int x, int y)
@@ -571,38 +632,60 @@ private slots:
 
     // During the run the output picture and the progress bar are repainted
     // at most once per screen frame, yet the picture holds each step's disc
-    // at once. Whichever way the run ends, the screen then shows what the two
-    // hold: the same as a full repaint of the window paints.
+    // at once. Under every box opened meanwhile the screen shows the run as
+    // it stands, however little of a frame has passed: the disc of the
+    // step and the bar at its value. Whichever way the run ends, the screen
+    // then shows what the two hold: the same as a full repaint of the window
+    // paints.
     void screenShowsWhatTheRunLeft_data()
     {
+        QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("disturbance");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QList<int>>("progressUnderBoxes");
         QTest::addColumn<int>("progress");
-        QTest::newRow("undisturbed") << QString() << 100;
-        QTest::newRow("Stop at radius 53") << QStringLiteral("stop") << 100;
-        QTest::newRow("spontaneous activity released at radius 21") << QStringLiteral("parameter") << 100;
-        QTest::newRow("speed unreadable at radius 10") << QStringLiteral("error") << 9;
+        const QByteArray defaults;
+        // A centred disc of radius 0 has no pixel with a positive delay.
+        const QByteArray somaDistanceZero("[ReceptiveField]\nDistanceToSoma=0\n");
+        QTest::newRow("undisturbed") << defaults << QString() << 1 << QList<int>{} << 100;
+        QTest::newRow("Stop at radius 53") << defaults << QStringLiteral("stop") << 1 << QList<int>{} << 100;
+        QTest::newRow("spontaneous activity released at radius 21")
+            << defaults << QStringLiteral("parameter") << 1 << QList<int>{} << 100;
+        QTest::newRow("speed unreadable at radius 10, the error box after the run")
+            << defaults << QStringLiteral("error") << 1 << QList<int>{9} << 9;
+        QTest::newRow("coverage box in the first step") << somaDistanceZero << QString() << 1 << QList<int>{0} << 100;
+        QTest::newRow("coverage box in the first step of a second run")
+            << somaDistanceZero << QString() << 2 << QList<int>{0, 0} << 100;
+        QTest::newRow("range box from an edit left at radius 30")
+            << defaults << QStringLiteral("range") << 1 << QList<int>{30 * 100 / 106} << 100;
     }
 
     void screenShowsWhatTheRunLeft()
     {
+        QFETCH(QByteArray, settings);
         QFETCH(QString, disturbance);
+        QFETCH(int, runs);
+        QFETCH(QList<int>, progressUnderBoxes);
         QFETCH(int, progress);
-        ExperimentWindow f;
+        ExperimentWindow f(settings);
         f.enterExperimentPage();
         auto *output = f.control<OutputImage>("OutputImage");
         auto *application = qobject_cast<Application *>(qApp);
         QVERIFY(application);
         application->setErrorDialogs(&f.dialogs);
         const auto detach = qScopeGuard([&] { application->setErrorDialogs(nullptr); });
+        const QPen pen = output->pen();
 
+        // The screen is read as the box opens, before anything else runs.
+        QList<int> progressShown;
+        QStringList boxesOverAnotherScreen;
+        f.dialogs.whileBoxOpen = [&](const QString &text) {
+            progressShown << f.progress()->value();
+            if (!screenShowsTheRunNow(f, pen))
+                boxesOverAnotherScreen << text;
+        };
         bool stepDiscShown = false;
-        duringStep(f.radiusBar(), 5, [&] {
-            const QImage shown = output->picture();
-            OutputImage fresh;
-            fresh.pen() = output->pen();
-            drawPreviewDisc(fresh, f.sim.ReceptiveFieldBitmap, stimulusPreviewBox(f.sim));
-            stepDiscShown = shown == fresh.picture();
-        });
+        duringStep(f.radiusBar(), 5, [&] { stepDiscShown = output->picture() == pictureOfTheStep(f.sim, pen); });
         if (disturbance == QLatin1String("stop"))
             duringStep(f.radiusBar(), 53, [&] { f.stopButton()->click(); });
         if (disturbance == QLatin1String("parameter")) {
@@ -614,11 +697,22 @@ private slots:
         }
         if (disturbance == QLatin1String("error"))
             duringStep(f.radiusBar(), 10, [&] { f.control<ParamEdit>("SpeedEdit")->setText(QStringLiteral("abc")); });
+        if (disturbance == QLatin1String("range")) {
+            auto *period = f.control<ParamEdit>("PeriodEdit");
+            duringStep(f.radiusBar(), 30, [=] {
+                emit period->entered();
+                period->setText(QStringLiteral("99"));
+                emit period->left();
+            });
+        }
 
-        f.run();
+        for (int run = 0; run < runs; ++run)
+            f.run();
         QCoreApplication::processEvents();
 
         QVERIFY(stepDiscShown);
+        QCOMPARE(progressShown, progressUnderBoxes);
+        QCOMPARE(boxesOverAnotherScreen, QStringList());
         QCOMPARE(f.progress()->value(), progress);
         QCOMPARE(f.dialogs.errors.size(), disturbance == QLatin1String("error") ? 1 : 0);
         if (progress == 100)
@@ -630,6 +724,69 @@ private slots:
         const QImage repainted = onScreen(*f.window);
         QCOMPARE(shown.copy(picture).convertToFormat(QImage::Format_RGB888), output->picture());
         QCOMPARE(shown.copy(bar), repainted.copy(bar));
+    }
+
+    // The program's own message box, opened by the coverage check of the
+    // first step: the box really opens and runs its own event loop, where the
+    // screen is read before the box is closed.
+    void screenUnderTheProgramsOwnBox()
+    {
+        QtUserDialogs programDialogs;
+        ExperimentWindow f("[ReceptiveField]\nDistanceToSoma=0\n", QStringLiteral("sorrelby.ini"), &programDialogs);
+        f.enterExperimentPage();
+        const QPen pen = f.control<OutputImage>("OutputImage")->pen();
+        QStringList boxTexts;
+        bool screenAsTheRunStands = false;
+        QTimer lookForTheBox;
+        QObject::connect(&lookForTheBox, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxTexts << box->text();
+            screenAsTheRunStands = screenShowsTheRunNow(f, pen);
+            box->accept();
+        });
+        lookForTheBox.start(5);
+
+        f.run();
+
+        QCOMPARE(boxTexts.size(), 1);
+        QVERIFY2(boxTexts[0].startsWith(QStringLiteral("Error: stimulus does not cover")), qPrintable(boxTexts[0]));
+        QVERIFY(screenAsTheRunStands);
+    }
+
+    // Between two frames the screen keeps what the last frame painted; the
+    // next frame comes at a step or, while no step comes (the event loop held
+    // in the step at radius 40 and in the one after it), from a timer. Either
+    // way the screen catches up with the disc of the step and the bar.
+    void screenFollowsTheRunFrameByFrame()
+    {
+        ExperimentWindow f;
+        f.enterExperimentPage();
+        const QPen pen = f.control<OutputImage>("OutputImage")->pen();
+        // Runs the event loop, with no step coming, until the screen shows the
+        // run as it stands; false when it does not within two seconds. It
+        // returns as soon as a frame is painted, so the next step comes well
+        // within a frame of it and its screen can only come from the timer.
+        const auto screenCatchesUp = [&] {
+            // Wakes the loop to look at the deadline when nothing else comes.
+            QTimer wake;
+            wake.start(50);
+            const QDeadlineTimer deadline(2000);
+            while (!screenShowsTheRunNow(f, pen)) {
+                if (deadline.hasExpired())
+                    return false;
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            return true;
+        };
+        QMap<int, bool> caughtUp;
+        for (int radius : {40, 41})
+            duringStep(f.radiusBar(), radius, [&, radius] { caughtUp[radius] = screenCatchesUp(); });
+
+        f.run();
+
+        QCOMPARE(caughtUp, (QMap<int, bool>{{40, true}, {41, true}}));
     }
 };
 

@@ -38,7 +38,8 @@ class PreviewSequenceTest : public QObject {
 
 private slots:
     // Each sequence also with the repaints held, as during the experiment,
-    // where a preview is drawn only once it is looked at.
+    // where a preview is drawn only once it is looked at: at a frame, when the
+    // hold is handed over, most previews go unseen, some are drawn.
     void sequenceLeavesTheLastPreviewAlone_data()
     {
         QTest::addColumn<int>("sequence");
@@ -48,8 +49,9 @@ private slots:
                                      "moving disc, partly off the picture",
                                      "range markers, then discs with their wide pen",
                                      "background written between two previews",
-                                     "huge disc, then a small one"};
-        for (int sequence = 0; sequence < 6; ++sequence) {
+                                     "huge disc, then a small one",
+                                     "growing with frames between, then dragged back"};
+        for (int sequence = 0; sequence < 7; ++sequence) {
             QTest::newRow(names[sequence]) << sequence << false;
             QTest::addRow("%s, repaints held", names[sequence]) << sequence << true;
         }
@@ -104,6 +106,17 @@ private slots:
         case 5:
             disc({-1000000, -1000000, 1000000, 1000000});
             disc(centred(3));
+            break;
+        case 6:
+            for (int r = 0; r < 60; ++r) {
+                disc(centred(r));
+                if (r % 7 == 0)
+                    steps.push_back([&] {
+                        output.setRepaintsHeld(false);
+                        output.setRepaintsHeld(held);
+                    });
+            }
+            disc(centred(7));
             break;
         }
         for (const auto &step : steps)

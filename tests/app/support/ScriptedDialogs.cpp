@@ -2,14 +2,14 @@
 
 namespace sorrelby::test {
 
-void ScriptedDialogs::message(const QString &text)
+void ScriptedDialogs::showMessage(const QString &text)
 {
     messages << text;
     if (whileBoxOpen)
         whileBoxOpen(text);
 }
 
-void ScriptedDialogs::error(const QString &text)
+void ScriptedDialogs::showError(const QString &text)
 {
     errors << text;
     if (whileBoxOpen)
@@ -28,13 +28,13 @@ void ScriptedDialogs::freeFileDialogs()
     exist = false;
 }
 
-QString ScriptedDialogs::openFileName(const QString &filter)
+QString ScriptedDialogs::askOpenFileName(const QString &filter)
 {
     openFilters << filter;
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
 }
 
-QString ScriptedDialogs::saveFileName(const QString &filter, int *filterIndex)
+QString ScriptedDialogs::askSaveFileName(const QString &filter, int *filterIndex)
 {
     saveFilters << filter;
     if (saveAnswers.isEmpty())

@@ -15,16 +15,9 @@ namespace sorrelby::test {
 
 class ScriptedDialogs : public UserDialogs {
 public:
-    void message(const QString &text) override;
-    void error(const QString &text) override;
-
     void createFileDialogs(QWidget *owner) override;
     void freeFileDialogs() override;
     bool fileDialogsExist() const override { return exist; }
-
-    // Answers are taken from the front; with none left the dialog is cancelled.
-    QString openFileName(const QString &filter) override;
-    QString saveFileName(const QString &filter, int *filterIndex = nullptr) override;
 
     QStringList messages;
     QStringList errors;
@@ -39,6 +32,13 @@ public:
 
     QWidget *owner = nullptr;
     int fileDialogsCreated = 0;
+
+protected:
+    void showMessage(const QString &text) override;
+    void showError(const QString &text) override;
+    // Answers are taken from the front; with none left the dialog is cancelled.
+    QString askOpenFileName(const QString &filter) override;
+    QString askSaveFileName(const QString &filter, int *filterIndex) override;
 
 private:
     bool exist = false;
