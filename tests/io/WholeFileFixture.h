@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <exception>
 #include <functional>
@@ -152,6 +153,50 @@ protected:
         GTEST_SKIP() << "running as root without the right to become another user: no user " \
                         "without rights to the folder can be had here";                         \
     }
+
+// Starts two programs at the same moment: two child processes that (as root)
+// first become nobody, then wait for a common start and run `run` with their
+// number, 0 or 1, which returns how many of their saves failed.
+inline constexpr int CannotBecomeNobody = 100;  // a child's exit status
+
+inline std::array<pid_t, 2> startTwoAtOnce(const std::function<int(int program)> &run)
+{
+    int start[2];
+    EXPECT_EQ(::pipe(start), 0);
+    std::array<pid_t, 2> children{};
+    for (int program = 0; program < 2; ++program) {
+        children[program] = ::fork();
+        if (children[program] == 0) {
+            ::close(start[1]);
+            ::alarm(ChildTimeLimit);
+            if (runningAsRoot() && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+                ::_exit(CannotBecomeNobody);
+            char go = 0;
+            [[maybe_unused]] const ssize_t started = ::read(start[0], &go, 1);  // the end of the pipe
+            ::_exit(run(program));
+        }
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // both start
+    return children;
+}
+
+// How such programs ended, added up.
+struct ProgramEnds {
+    int failedSaves = 0;
+    int endedBySignal = 0;
+    bool noUser = false;
+
+    void add(int status)
+    {
+        if (!WIFEXITED(status))
+            ++endedBySignal;
+        else if (WEXITSTATUS(status) == CannotBecomeNobody)
+            noUser = true;
+        else
+            failedSaves += WEXITSTATUS(status);
+    }
+};
 
 // The writer's system calls as they were, put back when it goes.
 class SystemCallsKept {

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -277,47 +278,30 @@ TEST_F(WholeFileReadTest, TwoClosesReadingAndSavingInPlaceAtOnceLeaveOneWholeFil
     const bool locked = !runningAsRoot();
     if (locked)
         ::chmod(QFile::encodeName(folder).constData(), 0555);
-    int pairs = 0, mixedPairs = 0, failedCloses = 0, endedBySignal = 0;
-    bool noUser = false;
+    // The children read in small pieces; this process reads as before.
+    const SystemCallsKept kept;
+    wholeFileSystemCalls().pread = readInSmallPieces;
+    int pairs = 0, mixedPairs = 0;
+    ProgramEnds ends;
     const auto stopAt = std::chrono::steady_clock::now() + MostTime;
-    while (pairs < MostPairs && std::chrono::steady_clock::now() < stopAt && !noUser) {
+    while (pairs < MostPairs && std::chrono::steady_clock::now() < stopAt && !ends.noUser) {
         writeBytes(file, old);
-        int start[2];
-        ASSERT_EQ(::pipe(start), 0);
-        pid_t children[2];
-        for (int window = 0; window < 2; ++window) {
-            children[window] = ::fork();
-            if (children[window] == 0) {
-                ::close(start[1]);
-                ::alarm(ChildTimeLimit);
-                if (runningAsRoot() && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
-                    ::_exit(100);
-                wholeFileSystemCalls().pread = readInSmallPieces;
-                char go = 0;
-                [[maybe_unused]] const ssize_t started = ::read(start[0], &go, 1);  // the end of the pipe
-                int failed = 0;
-                for (int closes = 0; closes < ClosesEach; ++closes) {
-                    try {
-                        WriteSettings(windows[window]);
-                    } catch (const FileError &) {
-                        ++failed;
-                    }
+        const std::array<pid_t, 2> children = startTwoAtOnce([&](int window) {
+            int failed = 0;
+            for (int closes = 0; closes < ClosesEach; ++closes) {
+                try {
+                    WriteSettings(windows[window]);
+                } catch (const FileError &) {
+                    ++failed;
                 }
-                ::_exit(failed);
             }
-        }
-        ::close(start[0]);
-        ::close(start[1]);  // both start
+            return failed;
+        });
         ++pairs;
         for (const pid_t child : children) {
             int status = 0;
             ::waitpid(child, &status, 0);
-            if (!WIFEXITED(status))
-                ++endedBySignal;
-            else if (WEXITSTATUS(status) == 100)
-                noUser = true;
-            else
-                failedCloses += WEXITSTATUS(status);
+            ends.add(status);
         }
         const QByteArray last = readBytes(file);
         if (last != written[0] && last != written[1]) {
@@ -327,14 +311,14 @@ TEST_F(WholeFileReadTest, TwoClosesReadingAndSavingInPlaceAtOnceLeaveOneWholeFil
     }
     if (locked)
         ::chmod(QFile::encodeName(folder).constData(), 0755);
-    if (noUser)
+    if (ends.noUser)
         GTEST_SKIP() << "running as root without the right to become nobody";
     std::cout << "[ figures  ] closes reading and saving in place at once: " << pairs << " pairs of " << ClosesEach
-              << " closes each, " << mixedPairs << " pairs left a mixed file; " << failedCloses
-              << " closes failed, " << endedBySignal << " programs ended by a signal\n";
+              << " closes each, " << mixedPairs << " pairs left a mixed file; " << ends.failedSaves
+              << " closes failed, " << ends.endedBySignal << " programs ended by a signal\n";
     EXPECT_EQ(mixedPairs, 0);
-    EXPECT_EQ(failedCloses, 0);
-    EXPECT_EQ(endedBySignal, 0);
+    EXPECT_EQ(ends.failedSaves, 0);
+    EXPECT_EQ(ends.endedBySignal, 0);
     EXPECT_EQ(entries(folder), QStringList{"shared.ini"});
 }
 

@@ -391,36 +391,22 @@ TEST_F(WholeFileTest, TwoProgramsSavingInPlaceAtOnceLeaveOneWholeContent)
     const bool locked = !runningAsRoot();
     if (locked)
         ::chmod(QFile::encodeName(folder).constData(), 0555);
-    int pairs = 0, mixedPairs = 0, failedSaves = 0, endedBySignal = 0;
+    int pairs = 0, mixedPairs = 0;
     long looks = 0, mixedLooks = 0;
-    bool noUser = false;
+    ProgramEnds ends;
     const auto stopAt = std::chrono::steady_clock::now() + MostTime;
-    while (pairs < MostPairs && std::chrono::steady_clock::now() < stopAt && !noUser) {
-        int start[2];
-        ASSERT_EQ(::pipe(start), 0);
-        pid_t children[2];
-        for (int program = 0; program < 2; ++program) {
-            children[program] = ::fork();
-            if (children[program] == 0) {
-                ::close(start[1]);
-                ::alarm(ChildTimeLimit);
-                if (runningAsRoot() && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
-                    ::_exit(100);
-                char go = 0;
-                [[maybe_unused]] const ssize_t started = ::read(start[0], &go, 1);  // the end of the pipe
-                int failed = 0;
-                for (int saves = 0; saves < SavesEach; ++saves) {
-                    try {
-                        writeWholeFile(file, program == 0 ? first : second);
-                    } catch (const FileError &) {
-                        ++failed;
-                    }
+    while (pairs < MostPairs && std::chrono::steady_clock::now() < stopAt && !ends.noUser) {
+        std::array<pid_t, 2> children = startTwoAtOnce([&](int program) {
+            int failed = 0;
+            for (int saves = 0; saves < SavesEach; ++saves) {
+                try {
+                    writeWholeFile(file, program == 0 ? first : second);
+                } catch (const FileError &) {
+                    ++failed;
                 }
-                ::_exit(failed);
             }
-        }
-        ::close(start[0]);
-        ::close(start[1]);  // both start
+            return failed;
+        });
         ++pairs;
         bool mixed = false;
         for (int running = 2; running > 0;) {
@@ -436,12 +422,7 @@ TEST_F(WholeFileTest, TwoProgramsSavingInPlaceAtOnceLeaveOneWholeContent)
                     continue;
                 child = 0;
                 --running;
-                if (!WIFEXITED(status))
-                    ++endedBySignal;
-                else if (WEXITSTATUS(status) == 100)
-                    noUser = true;
-                else
-                    failedSaves += WEXITSTATUS(status);
+                ends.add(status);
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -452,15 +433,16 @@ TEST_F(WholeFileTest, TwoProgramsSavingInPlaceAtOnceLeaveOneWholeContent)
     }
     if (locked)
         ::chmod(QFile::encodeName(folder).constData(), 0755);
-    if (noUser)
+    if (ends.noUser)
         GTEST_SKIP() << "running as root without the right to become nobody";
     std::cout << "[ figures  ] saves in place by two programs at once: " << pairs << " pairs of " << SavesEach
               << " saves each, " << mixedPairs << " pairs left a mixed file; " << looks << " looks, " << mixedLooks
-              << " found a mix; " << failedSaves << " saves failed, " << endedBySignal << " programs ended by a signal\n";
+              << " found a mix; " << ends.failedSaves << " saves failed, " << ends.endedBySignal
+              << " programs ended by a signal\n";
     EXPECT_EQ(mixedPairs, 0);
     EXPECT_EQ(mixedLooks, 0);
-    EXPECT_EQ(failedSaves, 0);
-    EXPECT_EQ(endedBySignal, 0);
+    EXPECT_EQ(ends.failedSaves, 0);
+    EXPECT_EQ(ends.endedBySignal, 0);
     EXPECT_EQ(entries(folder), QStringList{"shared.ini"});
 }
 
