@@ -6,16 +6,12 @@
 
 #include <QByteArrayView>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
+#include <utility>
 
 namespace sorrelby {
 
@@ -174,68 +170,13 @@ QString unquoted(const QString &value)
     return value;
 }
 
-FileError openError(const QString &path, const QString &reason)
-{
-    return FileError(QStringLiteral("Unable to open file \"%1\": %2").arg(path, reason));
-}
-
-// The bytes of a regular file of at most `limit` bytes; false when there is no
-// file. Opening does not wait: a named pipe without a writer would block an
-// ordinary open for ever, and a device could be read for ever.
-bool readRegularFile(const QString &path, qint64 limit, QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return false;
-        throw openError(path, qt_error_string(errno));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        throw openError(path, qt_error_string(errno));
-    if (S_ISDIR(info.st_mode))
-        throw openError(path, QStringLiteral("file to open is a directory"));
-    if (!S_ISREG(info.st_mode))
-        throw openError(path, QStringLiteral("not a regular file"));
-    const QString tooLarge = QStringLiteral("larger than %1 MiB").arg(limit / (1024 * 1024));
-    if (info.st_size > limit)
-        throw openError(path, tooLarge);
-
-    // The size may change while the file is read: read up to one byte past
-    // the limit to see whether it has grown beyond it.
-    bytes = QByteArray(qsizetype(info.st_size) + 1, Qt::Uninitialized);  // exactly, not rounded up
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > limit)
-                throw openError(path, tooLarge);
-            bytes.resize(std::min<qsizetype>(bytes.size() * 2, limit + 1));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(QStringLiteral("Unable to read file \"%1\": %2").arg(path, qt_error_string(errno)));
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return true;
-}
-
 } // namespace
 
 IniFile::IniFile(const QString &path, qint64 sizeLimit)
     : filePath(path)
 {
-    readRegularFile(filePath, sizeLimit, content);
+    if (std::optional<QByteArray> bytes = readWholeFile(filePath, sizeLimit))
+        content = std::move(*bytes);
 }
 
 // The first section of that name: its lines end where the next section

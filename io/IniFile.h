@@ -13,7 +13,8 @@
 // starting with ";" is a comment. Section and key names match without regard
 // to letter case and the first occurrence counts: of a section whose name
 // occurs twice only the first is read and written. Only a regular file of at
-// most MaximumFileSize bytes is read.
+// most MaximumFileSize bytes is read, and never halfway through another
+// program's save (see readWholeFile).
 //
 // Writing: every line that is not the key being written stays where it stood
 // (comments, foreign sections and keys, lines before the first section and
@@ -45,7 +46,8 @@ public:
     // Reads the file when it exists; a missing file gives an empty object.
     // Throws FileError naming the file and the reason when it exists but
     // cannot be read: no permission, not a regular file (a directory, a named
-    // pipe, a device), or larger than sizeLimit bytes.
+    // pipe, a device), larger than sizeLimit bytes, or busy (another program
+    // went on saving it past the wait).
     explicit IniFile(const QString &path, qint64 sizeLimit = MaximumFileSize);
 
     // The stored value, or the fallback when the section or key is missing or

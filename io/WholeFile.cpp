@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -27,8 +28,10 @@ WholeFileSystemCalls &wholeFileSystemCalls()
     static WholeFileSystemCalls calls{
         [](const char *path, struct stat *info) { return ::stat(path, info); },
         [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+        ::pread,
         ::fsync,
         ::rename,
+        ::flock,
         std::chrono::seconds(3),
     };
     return calls;
@@ -50,6 +53,20 @@ FileError writeError(const QString &path, const QString &reason)
 {
     return FileError(QStringLiteral("Unable to write file \"%1\": %2").arg(path, reason));
 }
+
+FileError openError(const QString &path, const QString &reason)
+{
+    return FileError(QStringLiteral("Unable to open file \"%1\": %2").arg(path, reason));
+}
+
+FileError readError(const QString &path, const QString &reason)
+{
+    return FileError(QStringLiteral("Unable to read file \"%1\": %2").arg(path, reason));
+}
+
+// Why a save or a read gave up waiting for another program that holds the
+// file, reading or writing it.
+const QString BusyReason = QStringLiteral("the file is busy (another program is using it)");
 
 QString notRegularReason(mode_t mode)
 {
@@ -151,25 +168,35 @@ bool writeAllAt(int fd, QByteArrayView bytes, off_t offset)
     return writeAt(fd, bytes, offset) == bytes.size();
 }
 
-bool readAll(int fd, qsizetype expectedSize, QByteArray &bytes)
+enum class ReadResult { Whole, Failed, TooLarge };
+constexpr qint64 NoSizeLimit = std::numeric_limits<qint64>::max() - 1;
+
+// Reads the file from its start to its end, short reads continued. The size
+// may change while the file is read: the buffer holds one byte past the
+// expected size, to see whether the file has grown, and more as it does, up
+// to one byte past the limit. Failed leaves errno set.
+ReadResult readAll(int fd, qsizetype expectedSize, QByteArray &bytes, qint64 limit = NoSizeLimit)
 {
-    bytes = QByteArray(expectedSize + 1, Qt::Uninitialized);
+    bytes = QByteArray(expectedSize + 1, Qt::Uninitialized);  // exactly, not rounded up
     qsizetype filled = 0;
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::pread(fd, bytes.data() + filled, size_t(bytes.size() - filled), filled);
+        if (filled == bytes.size()) {
+            if (filled > limit)
+                return ReadResult::TooLarge;
+            bytes.resize(qsizetype(std::min<qint64>(qint64(bytes.size()) * 2, limit + 1)));
+        }
+        const ssize_t got = calls().pread(fd, bytes.data() + filled, size_t(bytes.size() - filled), filled);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return ReadResult::Failed;
         }
         if (got == 0)
             break;
         filled += got;
     }
     bytes.truncate(filled);
-    return true;
+    return ReadResult::Whole;
 }
 
 // Closing a duplicate reports what closing the file would (a late write error
@@ -323,24 +350,26 @@ int openRegularFile(const QString &path, const QByteArray &target, int access, s
     return file.release();
 }
 
-// Takes the file for this save alone: another program saving it in place at
-// the same moment waits until this one has flushed it, and then reads what
-// this one wrote. While another program holds it, this one tries again until
-// the wait runs out and then reports the file as busy, having changed
-// nothing. A file system that has no such locks is written as before.
-void holdAgainstOtherSaves(const QString &path, int fd)
+// Takes the open file's lock: exclusive (LOCK_EX) for a save in place, which
+// then has the file to itself, shared (LOCK_SH) for a read, which many may
+// hold at once. While another program holds a lock that conflicts, this one
+// tries again until the wait runs out: false then. On a file system that has
+// no such locks (any other error) the file is used unlocked, as before. The
+// lock goes with the last descriptor of this opening.
+bool holdAgainstOthers(int fd, int kind)
 {
     constexpr auto Retry = std::chrono::milliseconds(1);
     const auto deadline = std::chrono::steady_clock::now() + calls().lockWait;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (calls().flock(fd, kind | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
-            return;
+            return true;
         if (std::chrono::steady_clock::now() >= deadline)
-            throw writeError(path, QStringLiteral("the file is busy (another program is writing it)"));
+            return false;
         std::this_thread::sleep_for(Retry);
     }
+    return true;
 }
 
 // Puts the old content back after a failed write: the first `overwritten`
@@ -350,22 +379,25 @@ bool putBack(int fd, const QByteArray &old, qsizetype overwritten)
 {
     QByteArray now;
     return writeAllAt(fd, QByteArrayView(old).first(overwritten), 0) && ::ftruncate(fd, old.size()) == 0
-           && calls().fsync(fd) == 0 && readAll(fd, old.size(), now) && now == old;
+           && calls().fsync(fd) == 0 && readAll(fd, old.size(), now) == ReadResult::Whole && now == old;
 }
 
 // The file keeps its inode, owner, mode and links. Its old bytes are kept in
 // memory; the new content goes over them from the start in one write (longer
 // only where the system writes it in parts), then the file is cut to the new
 // length: it is never shorter than both the old and the new content. On a
-// failure the old bytes go back.
+// failure the old bytes go back. Another program saving or reading the file
+// meanwhile waits until this one has flushed it (and this one for it); past
+// the wait the file is reported as busy, unchanged.
 void writeInPlace(const QString &path, const QByteArray &target, const QByteArray &bytes)
 {
     struct stat info {};
     Descriptor file(openRegularFile(path, target, O_RDWR, info));
-    holdAgainstOtherSaves(path, file.get());
+    if (!holdAgainstOthers(file.get(), LOCK_EX))
+        throw writeError(path, BusyReason);
     QByteArray old;
-    if (!readAll(file.get(), qsizetype(info.st_size), old))
-        throw FileError(QStringLiteral("Unable to read file \"%1\": %2").arg(path, qt_error_string(errno)));
+    if (readAll(file.get(), qsizetype(info.st_size), old) != ReadResult::Whole)
+        throw readError(path, qt_error_string(errno));
 
     const qsizetype written = writeAt(file.get(), bytes, 0);
     bool cut = false;
@@ -380,6 +412,42 @@ void writeInPlace(const QString &path, const QByteArray &target, const QByteArra
 }
 
 } // namespace
+
+std::optional<QByteArray> readWholeFile(const QString &path, qint64 sizeLimit)
+{
+    const Descriptor file(calls().open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+    if (!file.valid()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw openError(path, qt_error_string(errno));
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        throw openError(path, qt_error_string(errno));
+    if (S_ISDIR(info.st_mode))
+        throw openError(path, QStringLiteral("file to open is a directory"));
+    if (!S_ISREG(info.st_mode))
+        throw openError(path, QStringLiteral("not a regular file"));
+
+    if (!holdAgainstOthers(file.get(), LOCK_SH))
+        throw readError(path, BusyReason);
+    // A save in place that was waited for may have changed the size.
+    if (::fstat(file.get(), &info) != 0)
+        throw openError(path, qt_error_string(errno));
+    const QString tooLarge = QStringLiteral("larger than %1 MiB").arg(sizeLimit / (1024 * 1024));
+    if (info.st_size > sizeLimit)
+        throw openError(path, tooLarge);
+    QByteArray bytes;
+    switch (readAll(file.get(), qsizetype(info.st_size), bytes, sizeLimit)) {
+    case ReadResult::Whole:
+        return bytes;
+    case ReadResult::TooLarge:
+        throw openError(path, tooLarge);
+    case ReadResult::Failed:
+        break;
+    }
+    throw readError(path, qt_error_string(errno));
+}
 
 void writeWholeFile(const QString &path, const QByteArray &bytes)
 {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace sorrelby {
 
 // Writes the bytes as the whole content of the file, replacing a file of that
@@ -27,8 +29,9 @@ namespace sorrelby {
 // owner, mode, hard links): the new content goes over the old at the start in
 // one write, the file is then cut to the new length and flushed, so that it is
 // never shorter than both its old and its new content. Another program saving
-// the same file in place meanwhile waits for this save (and this one for it)
-// for a few seconds at most; past that the save reports the file as busy.
+// the same file in place, or reading it with readWholeFile, meanwhile waits
+// for this save (and this one for it) for a few seconds at most; past that the
+// save reports the file as busy.
 //
 // Any failure (opening, writing, flushing, renaming, cutting, closing, a limit
 // on file size) throws FileError naming the file and the system's reason, and
@@ -36,5 +39,23 @@ namespace sorrelby {
 // in place, the old bytes are written back; the message says so when they
 // could not be. A limit on file size does not end the program.
 void writeWholeFile(const QString &path, const QByteArray &bytes);
+
+// Reads the whole content of a regular file of at most sizeLimit bytes; no
+// value when there is no file at the path. Opening does not wait (a named pipe
+// without a writer would block an ordinary open for ever, a device could be
+// read for ever): anything but a regular file is refused. A file that grows
+// past the limit while it is read is refused too.
+//
+// For the length of the read the file is held against a save in place, so
+// that the read never sees one half done: a save in progress is waited for, as
+// long as one save waits for another, after which the file is reported as
+// busy; a save in place started meanwhile waits until the read is done. The
+// file is let go before the function returns. A file system without such
+// locks is read as before.
+//
+// Throws FileError naming the file and the reason: "Unable to open file" when
+// it cannot be opened, is not a regular file or is too large; "Unable to read
+// file" when a read fails or the file is busy.
+std::optional<QByteArray> readWholeFile(const QString &path, qint64 sizeLimit);
 
 } // namespace sorrelby

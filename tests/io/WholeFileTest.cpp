@@ -6,6 +6,7 @@
 #include "io/WholeFileSystemCalls.h"
 
 #include "FileTestSupport.h"
+#include "WholeFileFixture.h"
 #include "SamplePicture.h"
 #include "core/Simulation.h"
 #include "io/FileError.h"
@@ -26,11 +27,13 @@
 #include <functional>
 #include <iostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -42,87 +45,7 @@
 namespace sorrelby {
 namespace {
 
-using testing::fileErrorOf;
-using testing::inodeOf;
-using testing::readBytes;
-using testing::runningAsRoot;
-using testing::samplePicture;
-using testing::TempDirTest;
-using testing::writeBytes;
-
-constexpr uid_t Nobody = 65534;
-const QString NoError = QStringLiteral("<no error>");
-const QString NoSuchUser = QStringLiteral("<cannot become another user>");
-
-// Where the save goes: beside the file and renamed over it, or, in a folder
-// the user may not write to, into the file itself.
-enum class Path { Beside, InPlace };
-
-const char *nameOf(Path path)
-{
-    return path == Path::Beside ? "beside" : "in place";
-}
-
-struct stat statOf(const QString &file)
-{
-    struct stat info {};
-    ::stat(QFile::encodeName(file).constData(), &info);
-    return info;
-}
-
-// Runs the call in a child process and returns the message of the FileError
-// it threw, or NoError. As root the child first becomes `user` (unless it is
-// Root); with a size limit, files cannot grow beyond it, the signal of a write
-// past it left at its default (which ends a program). A child still running
-// after ChildTimeLimit is ended, so that a save that waits fails the test.
-constexpr uid_t Root = 0;
-constexpr unsigned ChildTimeLimit = 20;  // seconds
-
-QString inChild(uid_t user, rlim_t sizeLimit, const std::function<void()> &call)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return QStringLiteral("<no pipe>");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        ::alarm(ChildTimeLimit);
-        QByteArray result;
-        if (user != Root && runningAsRoot() && (::setgid(user) != 0 || ::setuid(user) != 0)) {
-            result = NoSuchUser.toUtf8();
-        } else {
-            if (sizeLimit > 0) {
-                const rlimit limit{sizeLimit, sizeLimit};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            try {
-                call();
-                result = NoError.toUtf8();
-            } catch (const FileError &error) {
-                result = error.message().toUtf8();
-            } catch (const std::exception &error) {
-                result = QByteArray("<other error> ") + error.what();
-            }
-        }
-        [[maybe_unused]] const ssize_t written = ::write(channel[1], result.constData(), size_t(result.size()));
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray result;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            result.append(buffer, got);
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status))
-        return QStringLiteral("<child ended by signal %1>").arg(WTERMSIG(status));
-    return QString::fromUtf8(result);
-}
+using namespace testing;
 
 // The texts of the parameter controls: every number control shows `number`.
 ParameterTextOf parameterTexts(const QString &number, bool grating)
@@ -174,67 +97,48 @@ const std::vector<WriterKind> &writerKinds()
 
 const QByteArray OldSettings = "; my settings\n[Stimulus]\nStimulusType=2\n";
 
-class WholeFileTest : public TempDirTest {
+class WholeFileTest : public SavingFolderTest {
 protected:
     void SetUp() override
     {
-        TempDirTest::SetUp();
-        // A user who gives up root must reach the folder.
-        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        SavingFolderTest::SetUp();
         // The image encoders are loaded once, before any child is forked.
         for (int type = 1; type <= 3; ++type)
             encodePicture(samplePicture(), pictureFileTypeOfFilterIndex(type));
     }
-
-    // A fresh folder holding the file with the old content. For the in-place
-    // path the folder takes no new file from the user who saves: as root it
-    // is root's with mode 0755 and the file has mode 0666 (the save then runs
-    // as nobody); otherwise the folder loses its write right while the save
-    // runs (see save).
-    QString folderWith(const QString &name, const QByteArray &old, Path where)
-    {
-        const QString folder = path(QStringLiteral("f%1").arg(++folders));
-        EXPECT_TRUE(QDir().mkpath(folder));
-        ::chmod(QFile::encodeName(folder).constData(), 0755);
-        const QString file = folder + '/' + name;
-        writeBytes(file, old);
-        if (where == Path::InPlace)
-            ::chmod(QFile::encodeName(file).constData(), 0666);
-        return folder;
-    }
-
-    // Runs the save in a child on the given path.
-    QString save(Path where, const QString &folder, rlim_t sizeLimit, const std::function<void()> &call)
-    {
-        const bool locked = where == Path::InPlace && !runningAsRoot();
-        if (locked)
-            ::chmod(QFile::encodeName(folder).constData(), 0555);
-        const QString result = inChild(where == Path::InPlace ? Nobody : Root, sizeLimit, call);
-        if (locked)
-            ::chmod(QFile::encodeName(folder).constData(), 0755);
-        return result;
-    }
-
-    static QStringList entries(const QString &folder)
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
-
-    int folders = 0;
 };
 
-#define SKIP_WITHOUT_USER(result)                                                                 \
-    if ((result) == NoSuchUser) {                                                                 \
-        GTEST_SKIP() << "running as root without the right to become another user: no user " \
-                        "without rights to the folder can be had here";                         \
+// Runs the call and checks that the thread's signal mask is as it was
+// afterwards, however the call ends: a thread (or a program it starts) must
+// not be left with the size limit's signal blocked.
+void withTheSignalMaskKept(const std::function<void()> &call)
+{
+    const auto sizeLimitBlocked = [] {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        return sigismember(&mask, SIGXFSZ) == 1;
+    };
+    const bool blockedBefore = sizeLimitBlocked();
+    const auto checkMask = [&] {
+        if (sizeLimitBlocked() != blockedBefore)
+            throw std::runtime_error("the signal mask was not put back");
+    };
+    try {
+        call();
+    } catch (const FileError &) {
+        checkMask();
+        throw;
     }
+    checkMask();
+}
 
 // A limit on file size, its signal left at its default: a save that goes
 // past it is a failure like a full disk, not the end of the program. Every
 // writer reports it naming the file and the reason, and leaves the old file as
-// it was, on both paths, with nothing left beside it. In place, only what was
-// overwritten goes back, so that a file already larger than the limit is put
-// back too, and the message claims no failed restore.
+// it was, on both paths, with nothing left beside it, and the saving thread's
+// signal mask as it was. In place, only what was overwritten goes back, so
+// that a file already larger than the limit is put back too, and the message
+// claims no failed restore.
 TEST_F(WholeFileTest, ASizeLimitLeavesEveryFileAsItWas)
 {
     struct Case {
@@ -257,7 +161,7 @@ TEST_F(WholeFileTest, ASizeLimitLeavesEveryFileAsItWas)
             const QString folder = folderWith(c.fileName, c.old, where);
             const QString file = folder + '/' + c.fileName;
             const ino_t inode = inodeOf(file);
-            const QString message = save(where, folder, c.limit, [&] { c.save(file); });
+            const QString message = save(where, folder, c.limit, [&] { withTheSignalMaskKept([&] { c.save(file); }); });
             SKIP_WITHOUT_USER(message);
             const std::string row = c.name + ", " + nameOf(where);
             EXPECT_EQ(message, "Unable to write file \"" + file + "\": File too large") << row;
@@ -277,6 +181,19 @@ int flushFailingOnce(int fd)
         return ::fsync(fd);
     }
     errno = EIO;
+    return -1;
+}
+
+int flushFailing(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+// Some network file systems report ENOLCK for every lock.
+int lockingUnsupported(int, int)
+{
+    errno = ENOLCK;
     return -1;
 }
 
@@ -308,7 +225,8 @@ int openWithoutUnnamedFiles(const char *path, int flags, mode_t mode)
 // file in place: the save reports it naming the file and the reason and the
 // file stays as it was, with no temporary file left beside it, named or not.
 // A rename refused for lack of rights is no failure: the file is then written
-// in place.
+// in place; nor is a file system without locks, written in place unlocked. In
+// place, when the old content cannot be put back either, the message says so.
 TEST_F(WholeFileTest, AFailingStepLeavesTheFileAsItWas)
 {
     // Shorter than the old, so that in place the old content's tail is cut
@@ -345,7 +263,12 @@ TEST_F(WholeFileTest, AFailingStepLeavesTheFileAsItWas)
              const int other = ::open(QFile::encodeName(file).constData(), O_RDONLY);
              ::flock(other, LOCK_EX);  // held until the child ends
          },
-         "the file is busy (another program is writing it)"},
+         "the file is busy (another program is using it)"},
+        {"no flush in place succeeds, so the old content cannot be put back", Path::InPlace,
+         failing([](WholeFileSystemCalls &calls) { calls.fsync = flushFailing; }),
+         "Input/output error (the old content could not be put back)"},
+        {"the file system has no locks", Path::InPlace,
+         failing([](WholeFileSystemCalls &calls) { calls.flock = lockingUnsupported; }), ""},
         {"the rename is refused for lack of rights", Path::Beside,
          failing([](WholeFileSystemCalls &calls) { calls.rename = renameRefusedForRights; }), ""},
     };
@@ -468,36 +391,22 @@ TEST_F(WholeFileTest, TwoProgramsSavingInPlaceAtOnceLeaveOneWholeContent)
     const bool locked = !runningAsRoot();
     if (locked)
         ::chmod(QFile::encodeName(folder).constData(), 0555);
-    int pairs = 0, mixedPairs = 0, failedSaves = 0, endedBySignal = 0;
+    int pairs = 0, mixedPairs = 0;
     long looks = 0, mixedLooks = 0;
-    bool noUser = false;
+    ProgramEnds ends;
     const auto stopAt = std::chrono::steady_clock::now() + MostTime;
-    while (pairs < MostPairs && std::chrono::steady_clock::now() < stopAt && !noUser) {
-        int start[2];
-        ASSERT_EQ(::pipe(start), 0);
-        pid_t children[2];
-        for (int program = 0; program < 2; ++program) {
-            children[program] = ::fork();
-            if (children[program] == 0) {
-                ::close(start[1]);
-                ::alarm(ChildTimeLimit);
-                if (runningAsRoot() && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
-                    ::_exit(100);
-                char go = 0;
-                [[maybe_unused]] const ssize_t started = ::read(start[0], &go, 1);  // the end of the pipe
-                int failed = 0;
-                for (int saves = 0; saves < SavesEach; ++saves) {
-                    try {
-                        writeWholeFile(file, program == 0 ? first : second);
-                    } catch (const FileError &) {
-                        ++failed;
-                    }
+    while (pairs < MostPairs && std::chrono::steady_clock::now() < stopAt && !ends.noUser) {
+        std::array<pid_t, 2> children = startTwoAtOnce([&](int program) {
+            int failed = 0;
+            for (int saves = 0; saves < SavesEach; ++saves) {
+                try {
+                    writeWholeFile(file, program == 0 ? first : second);
+                } catch (const FileError &) {
+                    ++failed;
                 }
-                ::_exit(failed);
             }
-        }
-        ::close(start[0]);
-        ::close(start[1]);  // both start
+            return failed;
+        });
         ++pairs;
         bool mixed = false;
         for (int running = 2; running > 0;) {
@@ -513,12 +422,7 @@ TEST_F(WholeFileTest, TwoProgramsSavingInPlaceAtOnceLeaveOneWholeContent)
                     continue;
                 child = 0;
                 --running;
-                if (!WIFEXITED(status))
-                    ++endedBySignal;
-                else if (WEXITSTATUS(status) == 100)
-                    noUser = true;
-                else
-                    failedSaves += WEXITSTATUS(status);
+                ends.add(status);
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -529,15 +433,16 @@ TEST_F(WholeFileTest, TwoProgramsSavingInPlaceAtOnceLeaveOneWholeContent)
     }
     if (locked)
         ::chmod(QFile::encodeName(folder).constData(), 0755);
-    if (noUser)
+    if (ends.noUser)
         GTEST_SKIP() << "running as root without the right to become nobody";
     std::cout << "[ figures  ] saves in place by two programs at once: " << pairs << " pairs of " << SavesEach
               << " saves each, " << mixedPairs << " pairs left a mixed file; " << looks << " looks, " << mixedLooks
-              << " found a mix; " << failedSaves << " saves failed, " << endedBySignal << " programs ended by a signal\n";
+              << " found a mix; " << ends.failedSaves << " saves failed, " << ends.endedBySignal
+              << " programs ended by a signal\n";
     EXPECT_EQ(mixedPairs, 0);
     EXPECT_EQ(mixedLooks, 0);
-    EXPECT_EQ(failedSaves, 0);
-    EXPECT_EQ(endedBySignal, 0);
+    EXPECT_EQ(ends.failedSaves, 0);
+    EXPECT_EQ(ends.endedBySignal, 0);
     EXPECT_EQ(entries(folder), QStringList{"shared.ini"});
 }
 
@@ -571,18 +476,6 @@ TEST_F(WholeFileTest, ReplacingKeepsModeOwnerAndLinks)
     EXPECT_EQ(entries(dir.path()), QStringList({"kept.txt", "link.txt", "new.txt"}));
 }
 
-// The writer's system calls as they were, put back when it goes.
-class SystemCallsKept {
-public:
-    SystemCallsKept() = default;
-    ~SystemCallsKept() { wholeFileSystemCalls() = kept; }
-    SystemCallsKept(const SystemCallsKept &) = delete;
-    SystemCallsKept &operator=(const SystemCallsKept &) = delete;
-
-private:
-    WholeFileSystemCalls kept = wholeFileSystemCalls();
-};
-
 // The source of the last rename by the writer: its temporary file.
 QByteArray lastRenamed;
 
@@ -605,11 +498,16 @@ TEST_F(WholeFileTest, EveryNameTheFolderTakesCanBeSaved)
     QByteArray twoByteCharacters = "x";
     while (twoByteCharacters.size() + 2 <= limit)
         twoByteCharacters += "\xC3\xA9";  // e with an acute accent
+    // The room the suffix leaves ends after the first byte of a character.
+    QByteArray cutInsideACharacter = (limit - FormerSuffix) % 2 == 1 ? "" : "x";
+    while (cutInsideACharacter.size() + 2 <= limit)
+        cutInsideACharacter += "\xC3\xA9";
     const std::pair<const char *, QByteArray> names[] = {
         {"the longest name", QByteArray(limit, 'n')},
         {"one byte longer than the former suffix left room for", QByteArray(limit - FormerSuffix + 1, 'n')},
         {"one byte shorter than that room", QByteArray(limit - FormerSuffix - 1, 'n')},
         {"the longest name in two-byte characters", twoByteCharacters},
+        {"two-byte characters, cut inside one", cutInsideACharacter},
     };
     const SystemCallsKept kept;
     wholeFileSystemCalls().rename = renameRecorded;
