@@ -38,6 +38,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 using namespace sorrelby;
 
@@ -632,11 +633,12 @@ private slots:
 
     // During the run the output picture and the progress bar are repainted
     // at most once per screen frame, yet the picture holds each step's disc
-    // at once. Under every box opened meanwhile the screen shows the run as
-    // it stands, however little of a frame has passed: the disc of the
-    // step and the bar at its value. Whichever way the run ends, the screen
-    // then shows what the two hold: the same as a full repaint of the window
-    // paints.
+    // at once. Under every box and file dialog opened meanwhile the screen
+    // shows the run as it stands, however little of a frame has passed: the
+    // disc of the step and the bar at its value. Whichever way the run ends,
+    // the screen then shows what the two hold: the same as a full repaint of
+    // the window paints. And the picture is repainted as it changes again:
+    // the Stimulus page entered afterwards is shown.
     void screenShowsWhatTheRunLeft_data()
     {
         QTest::addColumn<QByteArray>("settings");
@@ -658,6 +660,13 @@ private slots:
             << somaDistanceZero << QString() << 2 << QList<int>{0, 0} << 100;
         QTest::newRow("range box from an edit left at radius 30")
             << defaults << QStringLiteral("range") << 1 << QList<int>{30 * 100 / 106} << 100;
+        // Nothing paints between the step and these: the run is carried on.
+        QTest::newRow("error escaping the step at radius 30, its box between two steps")
+            << defaults << QStringLiteral("throw") << 1 << QList<int>{30 * 100 / 106} << 100;
+        QTest::newRow("Load chosen at radius 30, the open dialog cancelled")
+            << defaults << QStringLiteral("load") << 1 << QList<int>{30 * 100 / 106} << 100;
+        QTest::newRow("Save chosen at radius 30, the save dialog cancelled")
+            << defaults << QStringLiteral("save") << 1 << QList<int>{30 * 100 / 106} << 100;
     }
 
     void screenShowsWhatTheRunLeft()
@@ -676,7 +685,8 @@ private slots:
         const auto detach = qScopeGuard([&] { application->setErrorDialogs(nullptr); });
         const QPen pen = output->pen();
 
-        // The screen is read as the box opens, before anything else runs.
+        // The screen is read as the box or dialog opens, before anything else
+        // runs.
         QList<int> progressShown;
         QStringList boxesOverAnotherScreen;
         f.dialogs.whileBoxOpen = [&](const QString &text) {
@@ -684,6 +694,7 @@ private slots:
             if (!screenShowsTheRunNow(f, pen))
                 boxesOverAnotherScreen << text;
         };
+        f.dialogs.whileFileDialogOpen = f.dialogs.whileBoxOpen;
         bool stepDiscShown = false;
         duringStep(f.radiusBar(), 5, [&] { stepDiscShown = output->picture() == pictureOfTheStep(f.sim, pen); });
         if (disturbance == QLatin1String("stop"))
@@ -705,6 +716,12 @@ private slots:
                 emit period->left();
             });
         }
+        if (disturbance == QLatin1String("throw"))
+            duringStep(f.radiusBar(), 30, [] { throw std::runtime_error("failure between two steps"); });
+        if (disturbance == QLatin1String("load"))
+            duringStep(f.radiusBar(), 30, [&] { f.control<QAction>("menuLoadNeuronParameters")->trigger(); });
+        if (disturbance == QLatin1String("save"))
+            duringStep(f.radiusBar(), 30, [&] { f.control<QAction>("menuSaveNeuronParameters")->trigger(); });
 
         for (int run = 0; run < runs; ++run)
             f.run();
@@ -714,7 +731,10 @@ private slots:
         QCOMPARE(progressShown, progressUnderBoxes);
         QCOMPARE(boxesOverAnotherScreen, QStringList());
         QCOMPARE(f.progress()->value(), progress);
-        QCOMPARE(f.dialogs.errors.size(), disturbance == QLatin1String("error") ? 1 : 0);
+        const bool failed = disturbance == QLatin1String("error") || disturbance == QLatin1String("throw");
+        QCOMPARE(f.dialogs.errors.size(), failed ? 1 : 0);
+        QCOMPARE(f.dialogs.openFilters.size(), disturbance == QLatin1String("load") ? 1 : 0);
+        QCOMPARE(f.dialogs.saveFilters.size(), disturbance == QLatin1String("save") ? 1 : 0);
         if (progress == 100)
             QCOMPARE(output->picture(), f.sim.ExperimentBitmap);
         const QRect picture(output->mapTo(f.window.get(), QPoint()), output->size());
@@ -724,6 +744,12 @@ private slots:
         const QImage repainted = onScreen(*f.window);
         QCOMPARE(shown.copy(picture).convertToFormat(QImage::Format_RGB888), output->picture());
         QCOMPARE(shown.copy(bar), repainted.copy(bar));
+
+        const QImage runsPicture = output->picture();
+        f.control<QTabWidget>("NeuronPageControl")->setCurrentWidget(f.control<QWidget>("StimulusTabSheet"));
+        QCoreApplication::processEvents();
+        QVERIFY(output->picture() != runsPicture);
+        QCOMPARE(shownOf(*output), output->picture());
     }
 
     // The program's own message box, opened by the coverage check of the

@@ -31,12 +31,16 @@ void ScriptedDialogs::freeFileDialogs()
 QString ScriptedDialogs::askOpenFileName(const QString &filter)
 {
     openFilters << filter;
+    if (whileFileDialogOpen)
+        whileFileDialogOpen(filter);
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
 }
 
 QString ScriptedDialogs::askSaveFileName(const QString &filter, int *filterIndex)
 {
     saveFilters << filter;
+    if (whileFileDialogOpen)
+        whileFileDialogOpen(filter);
     if (saveAnswers.isEmpty())
         return {};
     const auto [name, index] = saveAnswers.takeFirst();

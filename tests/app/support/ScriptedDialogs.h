@@ -25,6 +25,10 @@ public:
     // event loop; for instance to see where the focus is meanwhile.
     std::function<void(const QString &text)> whileBoxOpen;
 
+    // Runs as the open or save dialog is asked for, before its answer is
+    // taken; for instance to see what the window shows under the dialog.
+    std::function<void(const QString &filter)> whileFileDialogOpen;
+
     QStringList openAnswers;
     QList<std::pair<QString, int>> saveAnswers;  // file name, filter index from 1
     QStringList openFilters;
