@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("menu bar: a bare Alt, then Esc") << "menu bar" << true;
         QTest::newRow("menu: File opened by a click, closed with Esc") << "menu" << true;
         QTest::newRow("popup: the edit's context menu") << "popup" << true;
+        QTest::newRow("popup: the context menu closed by a click on a button") << "popup click" << true;
         QTest::newRow("window switch: away and back") << "window" << true;
         QTest::newRow("click the bar below, Shift+Tab back") << "backtab" << false;
         QTest::newRow("click the bar above, Tab back") << "tab" << false;
@@ -129,6 +130,8 @@ private slots:
             RouteWindow::type(yOffset, "999");
 
         OtherWindow otherWindow;
+        auto *button = w.control<QPushButton>("ResetStimulusButton");
+        QSignalSpy clicks(button, &QPushButton::clicked);
         if (route == "menu bar") {
             auto *menuBar = w.control<QMenuBar>("MainMenu1");
             QTest::keyClick(yOffset, Qt::Key_Alt);
@@ -149,6 +152,14 @@ private slots:
             QTRY_VERIFY(QApplication::activePopupWidget());
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
             QTRY_VERIFY(!QApplication::activePopupWidget());
+        } else if (route == "popup click") {
+            // The click only closes the menu: the button under it neither
+            // takes the focus nor clicks.
+            QTest::mouseClick(yOffset, Qt::RightButton);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            RouteWindow::click(button);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QCOMPARE(clicks.size(), 0);
         } else if (route == "window") {
             otherWindow.show();
             QVERIFY(RouteWindow::activate(&otherWindow));
@@ -265,19 +276,26 @@ private slots:
         QTest::addColumn<bool>("inactive");  // another window is active before the press
         QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("releaseWhileBoxOpen");
+        QTest::addColumn<Qt::MouseButton>("held");  // in the edit, through the press
+        QTest::addColumn<bool>("leaves");
         const QString bar = "RadiusOfStimulusTrackBar";
         const QString button = "ResetStimulusButton";
         const QString radio = "GratingStimulusRadioButton";
-        QTest::newRow("button, release swallowed by the box") << button << false << true << true;
-        QTest::newRow("button, released after the box") << button << false << true << false;
-        QTest::newRow("bar, release swallowed by the box") << bar << false << true << true;
-        QTest::newRow("bar, released after the box") << bar << false << true << false;
-        QTest::newRow("inactive window: bar, refused") << bar << true << true << true;
-        QTest::newRow("inactive window: button, refused") << button << true << true << false;
-        QTest::newRow("inactive window: radio button, refused") << radio << true << true << true;
-        QTest::newRow("inactive window: bar, accepted") << bar << true << false << false;
-        QTest::newRow("inactive window: button, accepted") << button << true << false << false;
-        QTest::newRow("inactive window: radio button, accepted") << radio << true << false << false;
+        const QString stop = "StopCircularStimulusOfVariableRadiusExperimentButton";
+        const Qt::MouseButton none = Qt::NoButton;
+        const Qt::MouseButton middle = Qt::MiddleButton;
+        QTest::newRow("button, release swallowed by the box") << button << false << true << true << none << true;
+        QTest::newRow("button, released after the box") << button << false << true << false << none << true;
+        QTest::newRow("bar, release swallowed by the box") << bar << false << true << true << none << true;
+        QTest::newRow("bar, released after the box") << bar << false << true << false << none << true;
+        QTest::newRow("inactive window: bar, refused") << bar << true << true << true << none << true;
+        QTest::newRow("inactive window: button, refused") << button << true << true << false << none << true;
+        QTest::newRow("inactive window: radio button, refused") << radio << true << true << true << none << true;
+        QTest::newRow("inactive window: bar, accepted") << bar << true << false << false << none << true;
+        QTest::newRow("inactive window: button, accepted") << button << true << false << false << none << true;
+        QTest::newRow("inactive window: radio button, accepted") << radio << true << false << false << none << true;
+        QTest::newRow("inactive window: Stop, disabled with no run") << stop << true << true << false << none << false;
+        QTest::newRow("button, middle button held in the edit") << button << false << true << false << middle << false;
     }
 
     // Y offset holds 999 (refused) or 20 (accepted); a press on a button, a
@@ -289,12 +307,18 @@ private slots:
     // picture, the radio button stays unchecked, no stage runs; the next click
     // goes where it is aimed. An accepted leaving lets the press through: one
     // click does what it is aimed at.
+    // Two presses leave nothing, whatever the edit holds: one on a disabled
+    // control, which gives nothing the focus (PSTH end holds 999 beside Stop,
+    // disabled with no run), and a left press while the middle button is held
+    // in the edit, which Qt delivers to the edit too.
     void pressThatLeavesTheEdit()
     {
         QFETCH(QString, control);
         QFETCH(bool, inactive);
         QFETCH(bool, refused);
         QFETCH(bool, releaseWhileBoxOpen);
+        QFETCH(Qt::MouseButton, held);
+        QFETCH(bool, leaves);
         RouteWindow w;
         QVERIFY(w.ready());
         auto *yOffset = w.control("StimulusYOffsetEdit");
@@ -305,9 +329,12 @@ private slots:
         auto *output = w.control<OutputImage>("OutputImage");
         auto *pressed = w.control<QWidget>(control.toLatin1().constData());
         const QPoint at = pressed == radiusBar ? grooveRightOfHandle(radiusBar) : pressed->rect().center();
-        w.showPageOf(yOffset);
-        RouteWindow::click(yOffset);
-        RouteWindow::type(yOffset, refused ? "999" : "20");
+        auto *experimentPage = w.control<QWidget>("CircularStimulusOfVariableRadiusExperimentTabSheet");
+        auto *edit = experimentPage->isAncestorOf(pressed) ? w.control("PSTHendLabeledEdit") : yOffset;
+        const QString typed = refused ? "999" : "20";
+        w.showPageOf(edit);
+        RouteWindow::click(edit);
+        RouteWindow::type(edit, typed);
         OtherWindow otherWindow;
         if (inactive) {
             otherWindow.show();
@@ -330,15 +357,27 @@ private slots:
             box.exec();
         };
 
+        if (held != Qt::NoButton)
+            QTest::mousePress(edit, held);
         QTest::mousePress(pressed, Qt::LeftButton, {}, at);
         if (!refused || !releaseWhileBoxOpen)
             QTest::mouseRelease(pressed, Qt::LeftButton, {}, at);
+        if (held != Qt::NoButton)
+            QTest::mouseRelease(edit, held);
         w.f.dialogs.whileBoxOpen = nullptr;
         // Activated after the press, or again after the box: no window
         // manager hands the activation back.
         QVERIFY(RouteWindow::activate(&w.f.window()));
 
         QVERIFY(!button->isDown());
+        if (!leaves) {
+            QCOMPARE(boxes, 0);
+            QVERIFY(edit->hasFocus());
+            QCOMPARE(edit->text(), typed);
+            QCOMPARE(clicks.size(), 0);
+            QCOMPARE(stages.stimulus + stages.neuron + stages.psth, 0);
+            return;
+        }
         if (!refused) {
             QCOMPARE(boxes, 0);
             QVERIFY(pressed->hasFocus());

@@ -212,6 +212,9 @@ private slots:
             QTRY_VERIFY(list->isVisible());
             listSeen = true;
             if (close == "Enter in the list") {
+                // The list takes the keyboard once the window system has
+                // given its window the focus, which it reports after showing it.
+                QTRY_VERIFY(list->isVisible() && QGuiApplication::focusWindow() == list->window()->windowHandle());
                 // As the window system delivers it: to the list, which has the keyboard.
                 QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
             } else if (close == "Esc, Enter") {
