@@ -6,6 +6,8 @@
 // put back after a test changed it.
 
 #include "FileTestSupport.h"
+#include "core/Simulation.h"
+#include "io/SettingsKeys.h"
 #include "io/WholeFileSystemCalls.h"
 
 #include <QByteArray>
@@ -153,6 +155,30 @@ protected:
         GTEST_SKIP() << "running as root without the right to become another user: no user " \
                         "without rights to the folder can be had here";                         \
     }
+
+// Numbered lines of text: "<text>, line 0\n" and so on.
+inline QByteArray numberedLines(const char *text, int count)
+{
+    QByteArray bytes;
+    for (int line = 0; line < count; ++line)
+        bytes += QByteArray(text) + ", line " + QByteArray::number(line) + "\n";
+    return bytes;
+}
+
+// The settings of a window closed with every saved value changed: each
+// floating one to `value`, each integer one to its whole part plus 40.
+inline Simulation closedWith(double value, const QString &file)
+{
+    Simulation sim = makeDefaultSimulation();
+    sim.IniFileName = file;
+    for (const SettingsKey *key : settingsKeysInWrittenOrder()) {
+        if (key->kind == SettingsKind::Floating)
+            sim.*key->floatingVariable = value;
+        else
+            sim.*key->integerVariable = int(value) + 40;
+    }
+    return sim;
+}
 
 // Starts two programs at the same moment: two child processes that (as root)
 // first become nobody, then wait for a common start and run `run` with their

@@ -87,14 +87,6 @@ bool readableWithin(int fd, int seconds)
     return ::poll(&watched, 1, seconds * 1000) == 1;
 }
 
-QByteArray lines(const char *text, int count)
-{
-    QByteArray bytes;
-    for (int line = 0; line < count; ++line)
-        bytes += QByteArray(text) + ", line " + QByteArray::number(line) + "\n";
-    return bytes;
-}
-
 // A read that starts while another program is saving the file in place waits
 // for that save and then returns its whole content: here the other program
 // writes the new content in two parts with a pause between, then cuts the file
@@ -102,7 +94,7 @@ QByteArray lines(const char *text, int count)
 TEST_F(WholeFileReadTest, AReadWaitsForASaveInPlaceAndGetsItsWholeContent)
 {
     const QByteArray old = "[PSTH]\nTimeScale=1\n";
-    const QByteArray fresh = lines("the other program's settings", 30);
+    const QByteArray fresh = numberedLines("the other program's settings", 30);
     const QString file = path("shared.ini");
     writeBytes(file, old);
     const SystemCallsKept kept;
@@ -193,7 +185,7 @@ TEST_F(WholeFileReadTest, AReadThatWaitsTooLongReportsTheFileBusy)
 TEST_F(WholeFileReadTest, ASaveInPlaceWaitsForARead)
 {
     const QByteArray old = "[PSTH]\nTimeScale=1\n";
-    const QByteArray fresh = lines("saved while read", 10);
+    const QByteArray fresh = numberedLines("saved while read", 10);
     const QString folder = folderWith("read.ini", old, Path::InPlace);
     const QString file = folder + "/read.ini";
     int waiting[2];
@@ -228,20 +220,6 @@ ssize_t readInSmallPieces(int fd, void *buffer, size_t size, off_t offset)
 {
     std::this_thread::sleep_for(std::chrono::microseconds(20));
     return ::pread(fd, buffer, std::min<size_t>(size, 16), offset);
-}
-
-// The settings of a window closed with every saved value changed to `value`.
-Simulation closedWith(double value, const QString &file)
-{
-    Simulation sim = makeDefaultSimulation();
-    sim.IniFileName = file;
-    for (const SettingsKey *key : settingsKeysInWrittenOrder()) {
-        if (key->kind == SettingsKind::Floating)
-            sim.*key->floatingVariable = value;
-        else
-            sim.*key->integerVariable = int(value) + 40;
-    }
-    return sim;
 }
 
 // Two windows of one program, sharing a settings file that their user may

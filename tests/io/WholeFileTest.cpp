@@ -58,20 +58,6 @@ ParameterTextOf parameterTexts(const QString &number, bool grating)
     };
 }
 
-void closeWithChangedSettings(const QString &file)
-{
-    Simulation sim = makeDefaultSimulation();
-    sim.IniFileName = file;
-    for (double *value : {&sim.DistanceToSoma, &sim.ExponentialDecay, &sim.Speed, &sim.Period,
-                          &sim.RadiusOfStimulus, &sim.StimulusXOffset, &sim.StimulusYOffset,
-                          &sim.StimulusRotationAngle, &sim.SpontaneousActivity, &sim.TimeScale})
-        *value = 12.625;
-    sim.InvertedStimulus = 1;
-    sim.ActivePageNumber = pgPSTH;
-    sim.PSTHEnd = 44;
-    WriteSettings(sim);
-}
-
 // One kind of file the program writes: its name in the folder and a save of
 // new content over it.
 struct WriterKind {
@@ -83,7 +69,7 @@ struct WriterKind {
 const std::vector<WriterKind> &writerKinds()
 {
     static const std::vector<WriterKind> kinds{
-        {"settings at close", "sorrelby.ini", closeWithChangedSettings},
+        {"settings at close", "sorrelby.ini", [](const QString &file) { WriteSettings(closedWith(12.625, file)); }},
         {"parameter file", "params.txt",
          [](const QString &file) { SaveParameterFile(file, parameterTexts("123.25", true)); }},
         {"PNG picture", "field.png", [](const QString &file) { savePictureFile(samplePicture(), file, 1); }},
@@ -372,11 +358,9 @@ TEST_F(WholeFileTest, TwoProgramsSavingInPlaceAtOnceLeaveOneWholeContent)
     constexpr int MostPairs = 150;
     constexpr auto MostTime = std::chrono::seconds(3);
     constexpr int SavesEach = 5;
-    QByteArray first, second;  // the first longer, so that a mix shows in any order
-    for (int line = 0; line < 40; ++line)
-        first += "first program, line " + QByteArray::number(line) + "\n";
-    for (int line = 0; line < 25; ++line)
-        second += "second program, line " + QByteArray::number(line) + "\n";
+    // The first longer, so that a mix shows in any order.
+    const QByteArray first = numberedLines("first program", 40);
+    const QByteArray second = numberedLines("second program", 25);
     const QString folder = folderWith("shared.ini", first, Path::InPlace);
     const QString file = folder + "/shared.ini";
     const QByteArray fileName = QFile::encodeName(file);
