@@ -103,6 +103,7 @@ void TTamsellMainForm::FormCreate()
 
         sim.IniFileName = settingsPath;
         ReadSettings(sim);
+        settingsFileRead = true;
 
         ui->AboutMemo->clear();
         ui->AboutMemo->setPlainText(aboutTextLines(productVersion(), sim.IniFileName).join(QLatin1Char('\n')));
@@ -201,13 +202,18 @@ void TTamsellMainForm::closeEvent(QCloseEvent *event)
 }
 
 // A failed write abandons the close: the window stays open and usable with
-// everything in place, and a later close tries the whole writing again.
+// everything in place, and a later close tries the whole writing again. A
+// window whose start-up could not read the settings file (or failed before
+// it) never read the user's values: it neither reads nor writes the file, so
+// that its zeros do not replace the stored settings and whatever stands at
+// the path cannot hold the close up.
 bool TTamsellMainForm::FormClose()
 {
     bool written = false;
     QString failure;
     try {
-        WriteSettings(sim);
+        if (settingsFileRead)
+            WriteSettings(sim);
         written = true;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

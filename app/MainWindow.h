@@ -95,7 +95,8 @@ private:
     void FormResize();
     void MenuAboutClick();
     void menuExitClick();
-    // Writes the settings; true when the window may close.
+    // Writes the settings (when the start-up read them); true when the window
+    // may close.
     bool FormClose();
     void placeWindow();
     void setTrackBarRangesAtCreation();
@@ -190,6 +191,10 @@ private:
     const QString settingsPath;
     std::unique_ptr<Ui::TTamsellMainForm> ui;
     QTimer *Timer1 = nullptr;  // 100 ms, started when the window is first shown
+    // Set once the start-up has read the settings file (a missing file reads
+    // as empty). Until then the parameters hold no value of the user's, and
+    // the close leaves the file alone rather than write them over it.
+    bool settingsFileRead = false;
 
     DetachableHandler SavedPageChangeHandler;
     DetachableHandler SavedCircularClickHandler;

@@ -8,6 +8,7 @@
 #include "core/Simulation.h"
 #include "support/ReadOnlyFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SystemCallsKept.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -20,8 +21,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace sorrelby;
 using sorrelby::test::ScriptedDialogs;
@@ -42,6 +50,97 @@ void writeFile(const QString &path, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
+
+// How the start-up meets the settings file: read, or one of the ways it
+// cannot be read.
+enum class StartUpRead { Read, NoPermission, Busy, Folder, NamedPipe };
+
+// What stands at a path, as far as a write or a replacement would change it.
+struct PathState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    timespec modified{};
+    QByteArray bytes;  // of a regular file
+};
+
+PathState stateOf(const QString &path)
+{
+    PathState state;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return state;
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.mode = info.st_mode;
+    state.modified = info.st_mtim;
+    if (S_ISREG(info.st_mode)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            state.bytes = file.readAll();
+    }
+    return state;
+}
+
+void compareStates(const PathState &now, const PathState &before)
+{
+    QCOMPARE(now.bytes, before.bytes);
+    QCOMPARE(now.device, before.device);
+    QCOMPARE(now.inode, before.inode);
+    QCOMPARE(now.mode, before.mode);
+    QCOMPARE(now.modified.tv_sec, before.modified.tv_sec);
+    QCOMPARE(now.modified.tv_nsec, before.modified.tv_nsec);
+}
+
+// Opening this path is refused for lack of permission while the object
+// lives; root would otherwise read any file.
+class OpenRefused {
+public:
+    explicit OpenRefused(const QString &path)
+    {
+        refusedPath() = QFile::encodeName(path);
+        wholeFileSystemCalls().open = [](const char *name, int flags, mode_t mode) {
+            if (refusedPath() == name) {
+                errno = EACCES;
+                return -1;
+            }
+            return ::open(name, flags, mode);
+        };
+    }
+
+private:
+    static QByteArray &refusedPath()
+    {
+        static QByteArray path;
+        return path;
+    }
+    testing::SystemCallsKept kept;
+};
+
+// Another program holding the file as a save in place does, past a short
+// wait, while the object lives.
+class HeldByAnotherProgram {
+public:
+    explicit HeldByAnotherProgram(const QString &path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+    {
+        locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        wholeFileSystemCalls().lockWait = std::chrono::milliseconds(30);
+    }
+    ~HeldByAnotherProgram()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    HeldByAnotherProgram(const HeldByAnotherProgram &) = delete;
+    HeldByAnotherProgram &operator=(const HeldByAnotherProgram &) = delete;
+
+    bool locked = false;
+
+private:
+    testing::SystemCallsKept kept;
+    int fd;
+};
 
 // A window on a settings path inside a temporary directory.
 struct Fixture {
@@ -70,6 +169,8 @@ struct Fixture {
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(StartUpRead)
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -322,6 +423,75 @@ private slots:
         QVERIFY(window.close());
         QCOMPARE(readAll(f.settingsPath), QStringLiteral("[PSTH]\nTimeScale=0.5\n"));
         QVERIFY(!f.sim.picturesExist());
+    }
+
+    // A window whose start-up could not read the settings file never had the
+    // user's values: its close leaves whatever stands at the path as it was,
+    // even once the file could be read and written, and ends as a successful
+    // close with no box of its own. A window that read the file writes its
+    // changes at close as ever.
+    void closingAfterTheStartUpsRead_data()
+    {
+        QTest::addColumn<StartUpRead>("startUp");
+        QTest::addColumn<QString>("startUpReason");
+        QTest::newRow("no permission") << StartUpRead::NoPermission << "Permission denied";
+        QTest::newRow("busy: another program's save in place held past the wait")
+            << StartUpRead::Busy << "the file is busy";
+        QTest::newRow("a folder at the path") << StartUpRead::Folder << "file to open is a directory";
+        QTest::newRow("a named pipe at the path") << StartUpRead::NamedPipe << "not a regular file";
+        QTest::newRow("read: the changed value is written") << StartUpRead::Read << QString();
+    }
+
+    void closingAfterTheStartUpsRead()
+    {
+        QFETCH(StartUpRead, startUp);
+        QFETCH(QString, startUpReason);
+        Fixture f;
+        const QByteArray stored = "; the user's own\n[TamsellDemo]\nActivePage=3\n\n[PSTH]\nTimeScale=7.25\n";
+        if (startUp == StartUpRead::Folder)
+            QVERIFY(QDir().mkpath(f.settingsPath));
+        else if (startUp == StartUpRead::NamedPipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(f.settingsPath).constData(), 0644), 0);
+        else
+            writeFile(f.settingsPath, stored);
+        const PathState before = stateOf(f.settingsPath);
+        QVERIFY(before.inode != 0);
+
+        {
+            std::optional<OpenRefused> refused;
+            std::optional<HeldByAnotherProgram> held;
+            if (startUp == StartUpRead::NoPermission)
+                refused.emplace(f.settingsPath);
+            if (startUp == StartUpRead::Busy) {
+                held.emplace(f.settingsPath);
+                QVERIFY(held->locked);
+            }
+            f.create();
+        }
+        const QStringList startUpErrors = f.dialogs.errors;
+        if (startUp == StartUpRead::Read) {
+            QCOMPARE(startUpErrors, QStringList());
+            QCOMPARE(f.sim.TimeScale, 7.25);
+        } else {
+            QCOMPARE(startUpErrors.size(), 1);
+            QVERIFY2(startUpErrors[0].contains(f.settingsPath), qPrintable(startUpErrors[0]));
+            QVERIFY2(startUpErrors[0].contains(startUpReason), qPrintable(startUpErrors[0]));
+            QCOMPARE(f.sim.TimeScale, 0.0);
+        }
+
+        TTamsellMainForm &window = *f.window;
+        window.show();
+        f.sim.Period = 7;
+        f.control<QAction>("menuExit")->trigger();
+
+        QVERIFY(!window.isVisible());
+        QVERIFY(!f.sim.picturesExist());
+        QVERIFY(!f.dialogs.fileDialogsExist());
+        QCOMPARE(f.dialogs.errors, startUpErrors);
+        if (startUp == StartUpRead::Read)
+            QCOMPARE(readAll(f.settingsPath), QString::fromUtf8(stored + "\n[ReceptiveField]\nParameter2=7\n"));
+        else
+            compareStates(stateOf(f.settingsPath), before);
     }
 
     // An exception that escapes a handler reaches the error box and the event

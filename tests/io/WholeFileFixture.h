@@ -1,14 +1,14 @@
 #pragma once
 
 // Saving and reading files as another program or another user would: a child
-// process that runs a call and reports its FileError, folders where the save
-// goes beside the file or into it, and the table of the writer's system calls
-// put back after a test changed it.
+// process that runs a call and reports its FileError, and folders where the
+// save goes beside the file or into it.
 
 #include "FileTestSupport.h"
 #include "core/Simulation.h"
 #include "io/SettingsKeys.h"
 #include "io/WholeFileSystemCalls.h"
+#include "support/SystemCallsKept.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -222,18 +222,6 @@ struct ProgramEnds {
         else
             failedSaves += WEXITSTATUS(status);
     }
-};
-
-// The writer's system calls as they were, put back when it goes.
-class SystemCallsKept {
-public:
-    SystemCallsKept() = default;
-    ~SystemCallsKept() { wholeFileSystemCalls() = kept; }
-    SystemCallsKept(const SystemCallsKept &) = delete;
-    SystemCallsKept &operator=(const SystemCallsKept &) = delete;
-
-private:
-    WholeFileSystemCalls kept = wholeFileSystemCalls();
 };
 
 } // namespace sorrelby::testing
