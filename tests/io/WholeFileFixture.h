@@ -224,6 +224,19 @@ struct ProgramEnds {
     }
 };
 
+// A bound of its own on a test that could wait in this process for ever (for
+// a lock, or to open a named pipe): a wait that never ends (a lock wait
+// without a deadline, a read that keeps the file held) ends the run by the
+// alarm's signal, this test the last one named in its output, instead of
+// holding it until the run's time limit.
+class WaitBounded {
+public:
+    WaitBounded() { ::alarm(ChildTimeLimit); }
+    ~WaitBounded() { ::alarm(0); }
+    WaitBounded(const WaitBounded &) = delete;
+    WaitBounded &operator=(const WaitBounded &) = delete;
+};
+
 // The writer's system calls as they were, put back when it goes.
 class SystemCallsKept {
 public:

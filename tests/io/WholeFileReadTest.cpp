@@ -93,6 +93,7 @@ bool readableWithin(int fd, int seconds)
 // to its length and lets go. A file system without locks is read at once.
 TEST_F(WholeFileReadTest, AReadWaitsForASaveInPlaceAndGetsItsWholeContent)
 {
+    const WaitBounded bounded;
     const QByteArray old = "[PSTH]\nTimeScale=1\n";
     const QByteArray fresh = numberedLines("the other program's settings", 30);
     const QString file = path("shared.ini");
@@ -102,20 +103,25 @@ TEST_F(WholeFileReadTest, AReadWaitsForASaveInPlaceAndGetsItsWholeContent)
     foundHeld = false;
 
     OtherProgramsLock saving(file, LOCK_EX);
-    std::thread otherProgram([&] {
-        // Until the reader waits; without a lock it would not wait at all.
-        for (int tries = 0; tries < 2000 && !foundHeld; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const int fd = saving.descriptor();
-        [[maybe_unused]] ssize_t written = ::pwrite(fd, fresh.constData(), size_t(fresh.size() / 2), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        written = ::pwrite(fd, fresh.constData() + fresh.size() / 2, size_t(fresh.size() - fresh.size() / 2),
-                           fresh.size() / 2);
-        EXPECT_EQ(::ftruncate(fd, fresh.size()), 0);
-        saving.release();
-    });
-    const std::optional<QByteArray> read = readWholeFile(file, 1 << 20);
-    otherProgram.join();
+    std::optional<QByteArray> read;
+    QString message;
+    {
+        // Joined however the read ends.
+        const std::jthread otherProgram([&] {
+            // Until the reader waits; without a lock it would not wait at all.
+            for (int tries = 0; tries < 2000 && !foundHeld; ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const int fd = saving.descriptor();
+            [[maybe_unused]] ssize_t written = ::pwrite(fd, fresh.constData(), size_t(fresh.size() / 2), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            written = ::pwrite(fd, fresh.constData() + fresh.size() / 2, size_t(fresh.size() - fresh.size() / 2),
+                               fresh.size() / 2);
+            EXPECT_EQ(::ftruncate(fd, fresh.size()), 0);
+            saving.release();
+        });
+        message = fileErrorOf([&] { read = readWholeFile(file, 1 << 20); });
+    }
+    EXPECT_EQ(message, NoError);
     EXPECT_TRUE(foundHeld);
     EXPECT_EQ(read.value_or("<no file>"), fresh);
 
@@ -164,6 +170,7 @@ TEST_F(WholeFileReadTest, AReadThatWaitsTooLongReportsTheFileBusy)
              });
          }},
     };
+    const WaitBounded bounded;
     const SystemCallsKept kept;
     wholeFileSystemCalls().lockWait = std::chrono::milliseconds(50);
     for (const Case &c : cases) {

@@ -94,19 +94,21 @@ protected:
     }
 };
 
-// Runs the call and checks that the thread's signal mask is as it was
-// afterwards, however the call ends: a thread (or a program it starts) must
-// not be left with the size limit's signal blocked.
+// Runs the call in a thread whose signal mask lets the size limit's signal
+// through, as in one that never saved (a save before, in this process or the
+// one that started it, may have left it otherwise), and checks that it still
+// does afterwards, however the call ends: a thread (or a program it starts)
+// must not be left with that signal blocked.
 void withTheSignalMaskKept(const std::function<void()> &call)
 {
-    const auto sizeLimitBlocked = [] {
+    sigset_t sizeLimit;
+    sigemptyset(&sizeLimit);
+    sigaddset(&sizeLimit, SIGXFSZ);
+    pthread_sigmask(SIG_UNBLOCK, &sizeLimit, nullptr);
+    const auto checkMask = [] {
         sigset_t mask;
         pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-        return sigismember(&mask, SIGXFSZ) == 1;
-    };
-    const bool blockedBefore = sizeLimitBlocked();
-    const auto checkMask = [&] {
-        if (sizeLimitBlocked() != blockedBefore)
+        if (sigismember(&mask, SIGXFSZ) == 1)
             throw std::runtime_error("the signal mask was not put back");
     };
     try {
@@ -523,7 +525,7 @@ TEST_F(WholeFileTest, EveryNameTheFolderTakesCanBeSaved)
 // would make an open wait for a reader, a device would take the bytes.
 TEST_F(WholeFileTest, OnlyARegularFileIsWrittenOver)
 {
-    ::alarm(20);  // a save that waits fails the test run instead of hanging it
+    const WaitBounded bounded;  // a save that waits on a named pipe
     const QByteArray pipe = QFile::encodeName(path("pipe.txt"));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0666), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("read pipe.txt")).constData(), 0666), 0);
@@ -583,7 +585,6 @@ TEST_F(WholeFileTest, OnlyARegularFileIsWrittenOver)
         EXPECT_TRUE(before.contains(name) || name.startsWith("pipe.")) << name.toStdString();
     ::close(reader);
     ::close(socket);
-    ::alarm(0);
 }
 
 // A named pipe put at the path between the check of what stands there and the
