@@ -162,14 +162,25 @@ TEST_F(WholeFileTest, ASizeLimitLeavesEveryFileAsItWas)
 
 // Stand-ins for the writer's system calls, for failures that the machine
 // does not produce by itself. Each is put in place in a child process only.
+bool aFlushFailed = false;  // set by the first flush, which fails
+
 int flushFailingOnce(int fd)
 {
-    static bool failed = false;
-    if (std::exchange(failed, true)) {
+    if (std::exchange(aFlushFailed, true)) {
         return ::fsync(fd);
     }
     errno = EIO;
     return -1;
+}
+
+// Once a flush has failed, the file reads back other bytes than were written,
+// as from a failing disk.
+ssize_t readingBackOtherBytes(int fd, void *buffer, size_t size, off_t offset)
+{
+    const ssize_t got = ::pread(fd, buffer, size, offset);
+    if (aFlushFailed && got > 0)
+        static_cast<char *>(buffer)[0] ^= 0x20;
+    return got;
 }
 
 int flushFailing(int)
@@ -254,6 +265,12 @@ TEST_F(WholeFileTest, AFailingStepLeavesTheFileAsItWas)
          "the file is busy (another program is using it)"},
         {"no flush in place succeeds, so the old content cannot be put back", Path::InPlace,
          failing([](WholeFileSystemCalls &calls) { calls.fsync = flushFailing; }),
+         "Input/output error (the old content could not be put back)"},
+        {"the old content put back after a failed flush in place reads back otherwise", Path::InPlace,
+         failing([](WholeFileSystemCalls &calls) {
+             calls.fsync = flushFailingOnce;
+             calls.pread = readingBackOtherBytes;
+         }),
          "Input/output error (the old content could not be put back)"},
         {"the file system has no locks", Path::InPlace,
          failing([](WholeFileSystemCalls &calls) { calls.flock = lockingUnsupported; }), ""},
