@@ -26,6 +26,7 @@
 #include <iostream>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -87,37 +88,85 @@ bool readableWithin(int fd, int seconds)
     return ::poll(&watched, 1, seconds * 1000) == 1;
 }
 
+// A signal comes in during the read's first lock request, or its first read.
+bool interrupted = false;
+
+// True the first time only, errno then EINTR.
+bool interruptedNow()
+{
+    if (std::exchange(interrupted, true))
+        return false;
+    errno = EINTR;
+    return true;
+}
+
+int lockInterruptedOnce(int fd, int operation)
+{
+    return interruptedNow() ? -1 : lockNoticingAWait(fd, operation);
+}
+
+ssize_t readInterruptedOnce(int fd, void *buffer, size_t size, off_t offset)
+{
+    return interruptedNow() ? -1 : ::pread(fd, buffer, size, offset);
+}
+
 // A read that starts while another program is saving the file in place waits
 // for that save and then returns its whole content: here the other program
 // writes the new content in two parts with a pause between, then cuts the file
-// to its length and lets go. A file system without locks is read at once.
+// to its length and lets go. The size that counts is the one after the save,
+// and a signal that interrupts the read's lock request or its read is no
+// failure. A file system without locks is read at once.
 TEST_F(WholeFileReadTest, AReadWaitsForASaveInPlaceAndGetsItsWholeContent)
 {
+    const WaitBounded bounded;
     const QByteArray old = "[PSTH]\nTimeScale=1\n";
     const QByteArray fresh = numberedLines("the other program's settings", 30);
+    struct Case {
+        const char *name;
+        QByteArray old;
+        qint64 sizeLimit;
+        decltype(WholeFileSystemCalls::flock) lock;
+        decltype(WholeFileSystemCalls::pread) read;
+    };
+    const Case cases[] = {
+        {"a save that grows the file", old, 1 << 20, lockNoticingAWait, ::pread},
+        {"a file over the size limit that the save shrinks below it", QByteArray(3 * fresh.size(), 'o'),
+         2 * fresh.size(), lockNoticingAWait, ::pread},
+        {"the first lock request interrupted by a signal", old, 1 << 20, lockInterruptedOnce, ::pread},
+        {"the first read interrupted by a signal", old, 1 << 20, lockNoticingAWait, readInterruptedOnce},
+    };
     const QString file = path("shared.ini");
-    writeBytes(file, old);
     const SystemCallsKept kept;
-    wholeFileSystemCalls().flock = lockNoticingAWait;
-    foundHeld = false;
+    for (const Case &c : cases) {
+        writeBytes(file, c.old);
+        wholeFileSystemCalls().flock = c.lock;
+        wholeFileSystemCalls().pread = c.read;
+        foundHeld = false;
+        interrupted = false;
 
-    OtherProgramsLock saving(file, LOCK_EX);
-    std::thread otherProgram([&] {
-        // Until the reader waits; without a lock it would not wait at all.
-        for (int tries = 0; tries < 2000 && !foundHeld; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const int fd = saving.descriptor();
-        [[maybe_unused]] ssize_t written = ::pwrite(fd, fresh.constData(), size_t(fresh.size() / 2), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        written = ::pwrite(fd, fresh.constData() + fresh.size() / 2, size_t(fresh.size() - fresh.size() / 2),
-                           fresh.size() / 2);
-        EXPECT_EQ(::ftruncate(fd, fresh.size()), 0);
-        saving.release();
-    });
-    const std::optional<QByteArray> read = readWholeFile(file, 1 << 20);
-    otherProgram.join();
-    EXPECT_TRUE(foundHeld);
-    EXPECT_EQ(read.value_or("<no file>"), fresh);
+        OtherProgramsLock saving(file, LOCK_EX);
+        std::optional<QByteArray> read;
+        QString message;
+        {
+            // Joined however the read ends.
+            const std::jthread otherProgram([&] {
+                // Until the reader waits; without a lock it would not wait at all.
+                for (int tries = 0; tries < 2000 && !foundHeld; ++tries)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const int fd = saving.descriptor();
+                [[maybe_unused]] ssize_t written = ::pwrite(fd, fresh.constData(), size_t(fresh.size() / 2), 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                written = ::pwrite(fd, fresh.constData() + fresh.size() / 2, size_t(fresh.size() - fresh.size() / 2),
+                                   fresh.size() / 2);
+                EXPECT_EQ(::ftruncate(fd, fresh.size()), 0);
+                saving.release();
+            });
+            message = fileErrorOf([&] { read = readWholeFile(file, c.sizeLimit); });
+        }
+        EXPECT_EQ(message, NoError) << c.name;
+        EXPECT_TRUE(foundHeld) << c.name;
+        EXPECT_EQ(read.value_or("<no file>"), fresh) << c.name;
+    }
 
     OtherProgramsLock stillSaving(file, LOCK_EX);
     wholeFileSystemCalls().flock = [](int, int) {
@@ -164,6 +213,7 @@ TEST_F(WholeFileReadTest, AReadThatWaitsTooLongReportsTheFileBusy)
              });
          }},
     };
+    const WaitBounded bounded;
     const SystemCallsKept kept;
     wholeFileSystemCalls().lockWait = std::chrono::milliseconds(50);
     for (const Case &c : cases) {
@@ -178,6 +228,23 @@ TEST_F(WholeFileReadTest, AReadThatWaitsTooLongReportsTheFileBusy)
         EXPECT_EQ(inodeOf(file), inode) << c.name;
         EXPECT_EQ(entries(folder), QStringList{"held.ini"}) << c.name;
     }
+}
+
+// Reads do not exclude each other: another program that reads the file for
+// longer than the wait does not make it busy.
+TEST_F(WholeFileReadTest, AnotherProgramsReadDoesNotMakeTheFileBusy)
+{
+    const WaitBounded bounded;
+    const QByteArray content = "[PSTH]\nTimeScale=1\n";
+    const QString file = path("read.ini");
+    writeBytes(file, content);
+    const SystemCallsKept kept;
+    wholeFileSystemCalls().lockWait = std::chrono::milliseconds(50);
+
+    const OtherProgramsLock reading(file, LOCK_SH);
+    std::optional<QByteArray> read;
+    EXPECT_EQ(fileErrorOf([&] { read = readWholeFile(file, 1 << 20); }), NoError);
+    EXPECT_EQ(read.value_or("<no file>"), content);
 }
 
 // A save in place that starts while another program reads the file waits

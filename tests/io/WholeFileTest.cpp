@@ -94,19 +94,21 @@ protected:
     }
 };
 
-// Runs the call and checks that the thread's signal mask is as it was
-// afterwards, however the call ends: a thread (or a program it starts) must
-// not be left with the size limit's signal blocked.
+// Runs the call in a thread whose signal mask lets the size limit's signal
+// through, as in one that never saved (a save before, in this process or the
+// one that started it, may have left it otherwise), and checks that it still
+// does afterwards, however the call ends: a thread (or a program it starts)
+// must not be left with that signal blocked.
 void withTheSignalMaskKept(const std::function<void()> &call)
 {
-    const auto sizeLimitBlocked = [] {
+    sigset_t sizeLimit;
+    sigemptyset(&sizeLimit);
+    sigaddset(&sizeLimit, SIGXFSZ);
+    pthread_sigmask(SIG_UNBLOCK, &sizeLimit, nullptr);
+    const auto checkMask = [] {
         sigset_t mask;
         pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-        return sigismember(&mask, SIGXFSZ) == 1;
-    };
-    const bool blockedBefore = sizeLimitBlocked();
-    const auto checkMask = [&] {
-        if (sizeLimitBlocked() != blockedBefore)
+        if (sigismember(&mask, SIGXFSZ) == 1)
             throw std::runtime_error("the signal mask was not put back");
     };
     try {
@@ -160,14 +162,25 @@ TEST_F(WholeFileTest, ASizeLimitLeavesEveryFileAsItWas)
 
 // Stand-ins for the writer's system calls, for failures that the machine
 // does not produce by itself. Each is put in place in a child process only.
+bool aFlushFailed = false;  // set by the first flush, which fails
+
 int flushFailingOnce(int fd)
 {
-    static bool failed = false;
-    if (std::exchange(failed, true)) {
+    if (std::exchange(aFlushFailed, true)) {
         return ::fsync(fd);
     }
     errno = EIO;
     return -1;
+}
+
+// Once a flush has failed, the file reads back other bytes than were written,
+// as from a failing disk.
+ssize_t readingBackOtherBytes(int fd, void *buffer, size_t size, off_t offset)
+{
+    const ssize_t got = ::pread(fd, buffer, size, offset);
+    if (aFlushFailed && got > 0)
+        static_cast<char *>(buffer)[0] ^= 0x20;
+    return got;
 }
 
 int flushFailing(int)
@@ -252,6 +265,12 @@ TEST_F(WholeFileTest, AFailingStepLeavesTheFileAsItWas)
          "the file is busy (another program is using it)"},
         {"no flush in place succeeds, so the old content cannot be put back", Path::InPlace,
          failing([](WholeFileSystemCalls &calls) { calls.fsync = flushFailing; }),
+         "Input/output error (the old content could not be put back)"},
+        {"the old content put back after a failed flush in place reads back otherwise", Path::InPlace,
+         failing([](WholeFileSystemCalls &calls) {
+             calls.fsync = flushFailingOnce;
+             calls.pread = readingBackOtherBytes;
+         }),
          "Input/output error (the old content could not be put back)"},
         {"the file system has no locks", Path::InPlace,
          failing([](WholeFileSystemCalls &calls) { calls.flock = lockingUnsupported; }), ""},
@@ -523,7 +542,7 @@ TEST_F(WholeFileTest, EveryNameTheFolderTakesCanBeSaved)
 // would make an open wait for a reader, a device would take the bytes.
 TEST_F(WholeFileTest, OnlyARegularFileIsWrittenOver)
 {
-    ::alarm(20);  // a save that waits fails the test run instead of hanging it
+    const WaitBounded bounded;  // a save that waits on a named pipe
     const QByteArray pipe = QFile::encodeName(path("pipe.txt"));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0666), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("read pipe.txt")).constData(), 0666), 0);
@@ -583,7 +602,6 @@ TEST_F(WholeFileTest, OnlyARegularFileIsWrittenOver)
         EXPECT_TRUE(before.contains(name) || name.startsWith("pipe.")) << name.toStdString();
     ::close(reader);
     ::close(socket);
-    ::alarm(0);
 }
 
 // A named pipe put at the path between the check of what stands there and the
