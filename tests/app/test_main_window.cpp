@@ -6,6 +6,7 @@
 #include "app/StringGrid.h"
 #include "app/TrackBar.h"
 #include "core/Simulation.h"
+#include "support/OtherProgramsLock.h"
 #include "support/ReadOnlyFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SystemCallsKept.h"
@@ -26,7 +27,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,55 +92,20 @@ void compareStates(const PathState &now, const PathState &before)
     QCOMPARE(now.modified.tv_nsec, before.modified.tv_nsec);
 }
 
-// Opening this path is refused for lack of permission while the object
-// lives; root would otherwise read any file.
-class OpenRefused {
-public:
-    explicit OpenRefused(const QString &path)
-    {
-        refusedPath() = QFile::encodeName(path);
-        wholeFileSystemCalls().open = [](const char *name, int flags, mode_t mode) {
-            if (refusedPath() == name) {
-                errno = EACCES;
-                return -1;
-            }
-            return ::open(name, flags, mode);
-        };
-    }
-
-private:
-    static QByteArray &refusedPath()
-    {
-        static QByteArray path;
-        return path;
-    }
-    testing::SystemCallsKept kept;
-};
-
-// Another program holding the file as a save in place does, past a short
-// wait, while the object lives.
-class HeldByAnotherProgram {
-public:
-    explicit HeldByAnotherProgram(const QString &path)
-        : fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
-    {
-        locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        wholeFileSystemCalls().lockWait = std::chrono::milliseconds(30);
-    }
-    ~HeldByAnotherProgram()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    HeldByAnotherProgram(const HeldByAnotherProgram &) = delete;
-    HeldByAnotherProgram &operator=(const HeldByAnotherProgram &) = delete;
-
-    bool locked = false;
-
-private:
-    testing::SystemCallsKept kept;
-    int fd;
-};
+// Opening this path is refused for lack of permission from now on, until the
+// system-call table is put back; root would otherwise read any file.
+void refuseOpening(const QString &path)
+{
+    static QByteArray refusedPath;
+    refusedPath = QFile::encodeName(path);
+    wholeFileSystemCalls().open = [](const char *name, int flags, mode_t mode) {
+        if (refusedPath == name) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::open(name, flags, mode);
+    };
+}
 
 // A window on a settings path inside a temporary directory.
 struct Fixture {
@@ -458,13 +423,14 @@ private slots:
         QVERIFY(before.inode != 0);
 
         {
-            std::optional<OpenRefused> refused;
-            std::optional<HeldByAnotherProgram> held;
+            const testing::SystemCallsKept kept;
+            wholeFileSystemCalls().lockWait = std::chrono::milliseconds(30);
+            std::optional<testing::OtherProgramsLock> saving;
             if (startUp == StartUpRead::NoPermission)
-                refused.emplace(f.settingsPath);
+                refuseOpening(f.settingsPath);
             if (startUp == StartUpRead::Busy) {
-                held.emplace(f.settingsPath);
-                QVERIFY(held->locked);
+                saving.emplace(f.settingsPath, LOCK_EX);
+                QVERIFY(saving->held());
             }
             f.create();
         }

@@ -158,7 +158,7 @@ TEST_F(HostileIniFileTest, ByteOrderMarksReadTheSameBeforeAndAfterARewrite)
 // fails at once, naming the file and the reason.
 TEST_F(HostileIniFileTest, OnlyARegularFileOfBoundedSizeIsRead)
 {
-    alarm(20);  // a read that waits or never ends fails the test run instead of hanging it
+    const testing::WaitBounded bounded;  // a read that waits or never ends
 
     const QString pipe = path("pipe.ini");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -196,7 +196,6 @@ TEST_F(HostileIniFileTest, OnlyARegularFileOfBoundedSizeIsRead)
         ASSERT_TRUE(hugeFile.write("[A]\nk=5\n"));
     }
     EXPECT_EQ(IniFile(huge).readInteger("A", "k", 0), 5);
-    alarm(0);
 }
 
 // A file whose size the system does not report (files under /proc report

@@ -20,10 +20,8 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <exception>
 #include <functional>
-#include <string>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,7 +56,6 @@ inline struct stat statOf(const QString &file)
 // past it left at its default (which ends a program). A child still running
 // after ChildTimeLimit is ended, so that a save that waits fails the test.
 inline constexpr uid_t Root = 0;
-inline constexpr unsigned ChildTimeLimit = 20;  // seconds
 
 inline QString inChild(uid_t user, rlim_t sizeLimit, const std::function<void()> &call)
 {
@@ -224,50 +221,6 @@ struct ProgramEnds {
         else
             failedSaves += WEXITSTATUS(status);
     }
-};
-
-// A bound of its own on a test that could wait in this process for ever (for
-// a lock, or to open a named pipe): a wait that never ends (a lock wait
-// without a deadline, a read that keeps the file held) ends the run within
-// ChildTimeLimit, with a line that names this test, instead of holding it
-// until the run's time limit.
-class WaitBounded {
-public:
-    WaitBounded()
-    {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string name = test ? std::string(test->test_suite_name()) + '.' + test->name() : "a test";
-        report() = name + " still waited after " + std::to_string(ChildTimeLimit) + " s: the run is ended\n";
-        struct sigaction onAlarm {};
-        onAlarm.sa_handler = &reportAndEnd;
-        ::sigaction(SIGALRM, &onAlarm, &previous);
-        ::alarm(ChildTimeLimit);
-    }
-    ~WaitBounded()
-    {
-        ::alarm(0);
-        ::sigaction(SIGALRM, &previous, nullptr);
-    }
-    WaitBounded(const WaitBounded &) = delete;
-    WaitBounded &operator=(const WaitBounded &) = delete;
-
-private:
-    // Written before the alarm is set and only read in the handler.
-    static std::string &report()
-    {
-        static std::string text;
-        return text;
-    }
-    static void reportAndEnd(int)
-    {
-        const std::string &text = report();
-        if (::write(STDERR_FILENO, text.data(), text.size()) < 0) {
-            // Nothing more to say from inside a signal handler.
-        }
-        ::_exit(1);
-    }
-
-    struct sigaction previous {};
 };
 
 } // namespace sorrelby::testing

@@ -12,6 +12,7 @@
 #include "io/ParameterFiles.h"
 #include "io/Settings.h"
 #include "io/SettingsKeys.h"
+#include "support/OtherProgramsLock.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -40,31 +41,6 @@ namespace {
 using namespace testing;
 
 using WholeFileReadTest = SavingFolderTest;
-
-// Another program's hold on the file, as a save in place (exclusive) or a
-// read (shared) takes it, let go when released or destroyed.
-class OtherProgramsLock {
-public:
-    OtherProgramsLock(const QString &file, int kind)
-        : fd(::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC))
-    {
-        EXPECT_EQ(::flock(fd, kind), 0);
-    }
-    ~OtherProgramsLock() { release(); }
-    OtherProgramsLock(const OtherProgramsLock &) = delete;
-    OtherProgramsLock &operator=(const OtherProgramsLock &) = delete;
-
-    int descriptor() const { return fd; }
-    void release()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-
-private:
-    int fd;
-};
 
 // Set when a lock request of the reader or writer found the file held.
 std::atomic<bool> foundHeld{false};
@@ -145,6 +121,7 @@ TEST_F(WholeFileReadTest, AReadWaitsForASaveInPlaceAndGetsItsWholeContent)
         interrupted = false;
 
         OtherProgramsLock saving(file, LOCK_EX);
+        EXPECT_TRUE(saving.held()) << c.name;
         std::optional<QByteArray> read;
         QString message;
         {
@@ -169,6 +146,7 @@ TEST_F(WholeFileReadTest, AReadWaitsForASaveInPlaceAndGetsItsWholeContent)
     }
 
     OtherProgramsLock stillSaving(file, LOCK_EX);
+    EXPECT_TRUE(stillSaving.held());
     wholeFileSystemCalls().flock = [](int, int) {
         errno = ENOLCK;
         return -1;
@@ -221,6 +199,7 @@ TEST_F(WholeFileReadTest, AReadThatWaitsTooLongReportsTheFileBusy)
         const QString file = folder + "/held.ini";
         const ino_t inode = inodeOf(file);
         const OtherProgramsLock saving(file, LOCK_EX);
+        EXPECT_TRUE(saving.held()) << c.name;
         EXPECT_EQ(fileErrorOf([&] { c.call(file); }),
                   "Unable to read file \"" + file + "\": the file is busy (another program is using it)")
             << c.name;
@@ -242,6 +221,7 @@ TEST_F(WholeFileReadTest, AnotherProgramsReadDoesNotMakeTheFileBusy)
     wholeFileSystemCalls().lockWait = std::chrono::milliseconds(50);
 
     const OtherProgramsLock reading(file, LOCK_SH);
+    EXPECT_TRUE(reading.held());
     std::optional<QByteArray> read;
     EXPECT_EQ(fileErrorOf([&] { read = readWholeFile(file, 1 << 20); }), NoError);
     EXPECT_EQ(read.value_or("<no file>"), content);
@@ -259,6 +239,7 @@ TEST_F(WholeFileReadTest, ASaveInPlaceWaitsForARead)
     ASSERT_EQ(::pipe(waiting), 0);
 
     OtherProgramsLock reading(file, LOCK_SH);
+    EXPECT_TRUE(reading.held());
     auto saved = std::async(std::launch::async, [&] {
         return save(Path::InPlace, folder, 0, [&] {
             ::close(waiting[0]);
