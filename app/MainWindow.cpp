@@ -201,12 +201,16 @@ void TTamsellMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-// A failed write abandons the close: the window stays open and usable with
-// everything in place, and a later close tries the whole writing again. A
-// window whose start-up could not read the settings file (or failed before
-// it) never read the user's values: it neither reads nor writes the file, so
-// that its zeros do not replace the stored settings and whatever stands at
-// the path cannot hold the close up.
+// A failed write asks the user: "Keep open" abandons the close, and the
+// window stays open and usable with everything in place, so that a passing
+// cause (a full disk, a file held for a moment) can be removed and a later
+// close tries the whole writing again; "Close without saving" lets a cause
+// that does not pass (an install the user may not write) end the program,
+// leaving the file as the failed write left it, unchanged. A window whose
+// start-up could not read the settings file (or failed before it) never read
+// the user's values: it neither reads nor writes the file, so that its zeros
+// do not replace the stored settings and whatever stands at the path cannot
+// hold the close up.
 bool TTamsellMainForm::FormClose()
 {
     bool written = false;
@@ -218,10 +222,10 @@ bool TTamsellMainForm::FormClose()
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!written) {
-        dialogs.error(failure);
+    if (!written
+        && dialogs.askCloseUnsaved(failure + QStringLiteral("\n\nThe settings were not saved."))
+               == UnsavedCloseAnswer::KeepOpen)
         return false;
-    }
     sim.freePictures();
     dialogs.freeFileDialogs();
     // A close before the first tick: the start-up must not run the chain on a

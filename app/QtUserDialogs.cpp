@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace sorrelby {
 
@@ -41,6 +42,19 @@ void QtUserDialogs::showMessage(const QString &text)
 void QtUserDialogs::showError(const QString &text)
 {
     QMessageBox::critical(boxOwner, QGuiApplication::applicationDisplayName(), text);
+}
+
+UnsavedCloseAnswer QtUserDialogs::showCloseUnsaved(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                    boxOwner);
+    QPushButton *keepOpen = box.addButton(QStringLiteral("Keep open"), QMessageBox::RejectRole);
+    QPushButton *closeUnsaved = box.addButton(QStringLiteral("&Close without saving"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(keepOpen);
+    box.setEscapeButton(keepOpen);
+    box.exec();
+    return box.clickedButton() == closeUnsaved ? UnsavedCloseAnswer::CloseWithoutSaving
+                                               : UnsavedCloseAnswer::KeepOpen;
 }
 
 void QtUserDialogs::createFileDialogs(QWidget *owner)

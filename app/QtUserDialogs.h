@@ -20,6 +20,7 @@ public:
 protected:
     void showMessage(const QString &text) override;
     void showError(const QString &text) override;
+    UnsavedCloseAnswer showCloseUnsaved(const QString &text) override;
     QString askOpenFileName(const QString &filter) override;
     QString askSaveFileName(const QString &filter, int *filterIndex) override;
 

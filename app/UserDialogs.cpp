@@ -22,6 +22,12 @@ void UserDialogs::error(const QString &text)
     showError(text);
 }
 
+UnsavedCloseAnswer UserDialogs::askCloseUnsaved(const QString &text)
+{
+    BeforeEveryBox::handOverAll();
+    return showCloseUnsaved(text);
+}
+
 QString UserDialogs::openFileName(const QString &filter)
 {
     BeforeEveryBox::handOverAll();

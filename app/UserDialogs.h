@@ -15,6 +15,9 @@ class QWidget;
 
 namespace sorrelby {
 
+// The user's answer to a close whose settings could not be saved.
+enum class UnsavedCloseAnswer { KeepOpen, CloseWithoutSaving };
+
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -23,6 +26,10 @@ public:
     void message(const QString &text);
     // A modal error box for a failed command; returns when closed.
     void error(const QString &text);
+    // A modal box for a close whose settings could not be saved, with the
+    // buttons "Keep open" (the default: Enter and Escape choose it) and
+    // "Close without saving" (Alt+C).
+    UnsavedCloseAnswer askCloseUnsaved(const QString &text);
 
     // The open and save dialogs are created once with the window as their
     // owner and reused until the window closes.
@@ -43,6 +50,7 @@ protected:
     // The same, as the implementation shows them.
     virtual void showMessage(const QString &text) = 0;
     virtual void showError(const QString &text) = 0;
+    virtual UnsavedCloseAnswer showCloseUnsaved(const QString &text) = 0;
     virtual QString askOpenFileName(const QString &filter) = 0;
     virtual QString askSaveFileName(const QString &filter, int *filterIndex) = 0;
 };

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -583,22 +584,46 @@ private slots:
         QVERIFY(settings.readAll().contains("RadiusOfStimulus=31"));
     }
 
-    // The close put off by the run fails to write the settings: the window
-    // stays open with everything in place, and a later close succeeds.
+    // The close put off by the run fails to write the settings, and its box
+    // asks the user once the run is done. "Keep open": the window stays open
+    // with everything in place, and a later close succeeds. "Close without
+    // saving": the window closes with nothing written.
+    void closingDuringRunWhenTheSettingsCannotBeWritten_data()
+    {
+        QTest::addColumn<UnsavedCloseAnswer>("answer");
+        QTest::newRow("keep open") << UnsavedCloseAnswer::KeepOpen;
+        QTest::newRow("close without saving") << UnsavedCloseAnswer::CloseWithoutSaving;
+    }
+
     void closingDuringRunWhenTheSettingsCannotBeWritten()
     {
+        QFETCH(UnsavedCloseAnswer, answer);
         ExperimentWindow f(QByteArray(), QStringLiteral("blocked/sorrelby.ini"));
         const QString blocker = f.directory.filePath(QStringLiteral("blocked"));
         {
             QFile file(blocker);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+        f.dialogs.closeUnsavedAnswers = {answer};
+        bool runDoneUnderTheBox = false;
+        f.dialogs.whileBoxOpen = [&](const QString &) {
+            runDoneUnderTheBox = f.runButton()->isEnabled() && !f.stopButton()->isEnabled();
+        };
         duringStep(f.radiusBar(), 20, [&] { f.window->close(); });
 
         f.run();
 
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY2(f.dialogs.errors[0].contains(blocker), qPrintable(f.dialogs.errors[0]));
+        QCOMPARE(f.dialogs.closeUnsavedBoxes.size(), 1);
+        QVERIFY2(f.dialogs.closeUnsavedBoxes[0].contains(blocker), qPrintable(f.dialogs.closeUnsavedBoxes[0]));
+        QVERIFY(runDoneUnderTheBox);
+        QVERIFY(f.dialogs.errors.isEmpty());
+        if (answer == UnsavedCloseAnswer::CloseWithoutSaving) {
+            QCOMPARE(f.dialogs.freed, 1);
+            QVERIFY(!f.window->isVisible());
+            QVERIFY(!f.sim.picturesExist());
+            QCOMPARE(QFileInfo(blocker).size(), 0);
+            return;
+        }
         QCOMPARE(f.dialogs.freed, 0);
         QVERIFY(f.window->isVisible());
         QVERIFY(f.sim.picturesExist());
@@ -607,6 +632,7 @@ private slots:
         QVERIFY(QFile::remove(blocker));
         QVERIFY(f.window->close());
         QCOMPARE(f.dialogs.freed, 1);
+        QCOMPARE(f.dialogs.closeUnsavedBoxes.size(), 1);
     }
 
     // Dragging the radius bar back again and again runs far more steps than

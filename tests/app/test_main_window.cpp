@@ -3,6 +3,7 @@
 
 #include "app/MainWindow.h"
 #include "app/OutputImage.h"
+#include "app/QtUserDialogs.h"
 #include "app/StringGrid.h"
 #include "app/TrackBar.h"
 #include "core/Simulation.h"
@@ -12,10 +13,16 @@
 #include "support/SystemCallsKept.h"
 #include "support/TestMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -23,10 +30,14 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,20 +103,38 @@ void compareStates(const PathState &now, const PathState &before)
     QCOMPARE(now.modified.tv_nsec, before.modified.tv_nsec);
 }
 
-// Opening this path is refused for lack of permission from now on, until the
-// system-call table is put back; root would otherwise read any file.
-void refuseOpening(const QString &path)
+// The opens that `refused` picks fail for lack of permission from now on,
+// until the system-call table is put back; root would otherwise open any file.
+void refuseOpens(std::function<bool(const QByteArray &name, int flags)> refused)
 {
-    static QByteArray refusedPath;
-    refusedPath = QFile::encodeName(path);
+    static std::function<bool(const QByteArray &, int)> picks;
+    picks = std::move(refused);
     wholeFileSystemCalls().open = [](const char *name, int flags, mode_t mode) {
-        if (refusedPath == name) {
+        if (picks(QByteArray(name), flags)) {
             errno = EACCES;
             return -1;
         }
         return ::open(name, flags, mode);
     };
 }
+
+void refuseOpening(const QString &path)
+{
+    refuseOpens([refusedPath = QFile::encodeName(path)](const QByteArray &name, int) { return name == refusedPath; });
+}
+
+// As a folder the user may not write: no file is created in it, under any
+// name or none (O_TMPFILE).
+void refuseCreatingIn(const QString &folder)
+{
+    refuseOpens([refusedFolder = QFile::encodeName(folder)](const QByteArray &name, int flags) {
+        const bool creates = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+        return creates && (name == refusedFolder || name.startsWith(refusedFolder + '/'));
+    });
+}
+
+// What keeps the settings from being saved at close.
+enum class SaveBlock { CreationRefused, ReadOnlyFile, Busy, FolderAtThePath, FileWhereItsFolderShouldBe };
 
 // A window on a settings path inside a temporary directory.
 struct Fixture {
@@ -114,9 +143,10 @@ struct Fixture {
     {
     }
 
-    TTamsellMainForm &create()
+    // ownDialogs: the dialogs the window uses instead of the scripted ones.
+    TTamsellMainForm &create(UserDialogs *ownDialogs = nullptr)
     {
-        window = std::make_unique<TTamsellMainForm>(sim, dialogs, settingsPath);
+        window = std::make_unique<TTamsellMainForm>(sim, ownDialogs ? *ownDialogs : dialogs, settingsPath);
         return *window;
     }
 
@@ -136,6 +166,78 @@ struct Fixture {
 } // namespace
 
 Q_DECLARE_METATYPE(StartUpRead)
+Q_DECLARE_METATYPE(SaveBlock)
+
+namespace {
+
+// A cause that keeps the settings of a window that read them at start-up from
+// being saved, set up once the window exists and taken away by remove().
+class SaveBlocked {
+public:
+    SaveBlocked(SaveBlock cause, const Fixture &f)
+        : cause(cause)
+        , path(f.settingsPath)
+        , folder(QFileInfo(path).absolutePath())
+    {
+        calls.emplace();
+        wholeFileSystemCalls().lockWait = std::chrono::milliseconds(30);
+        switch (cause) {
+        case SaveBlock::CreationRefused:
+            refuseCreatingIn(folder);
+            reason = QStringLiteral("Permission denied");
+            break;
+        case SaveBlock::ReadOnlyFile:
+            readOnly.emplace(path);
+            reason = readOnly->systemReason();
+            break;
+        case SaveBlock::Busy:
+            lock.emplace(path, LOCK_EX);
+            reason = QStringLiteral("the file is busy");
+            break;
+        case SaveBlock::FolderAtThePath:
+            QDir().mkpath(path);
+            reason = QStringLiteral("file to open is a directory");
+            break;
+        case SaveBlock::FileWhereItsFolderShouldBe:
+            named = folder;
+            break;
+        }
+    }
+
+    // False where the cause cannot be made here (a read-only file for root
+    // on a file system without the immutable attribute).
+    bool effective() const
+    {
+        return (!readOnly || readOnly->effective()) && (!lock || lock->held())
+               && (cause != SaveBlock::FolderAtThePath || QFileInfo(path).isDir());
+    }
+
+    void remove()
+    {
+        calls.reset();
+        if (readOnly)
+            readOnly->release();
+        if (lock)
+            lock->release();
+        if (cause == SaveBlock::FolderAtThePath)
+            QDir().rmdir(path);
+        if (cause == SaveBlock::FileWhereItsFolderShouldBe)
+            QFile::remove(folder);
+    }
+
+    QString named;   // the file or folder the box names
+    QString reason;  // the system's reason it gives; empty: not checked
+
+private:
+    SaveBlock cause;
+    QString path;
+    QString folder;
+    std::optional<testing::SystemCallsKept> calls;
+    std::optional<testing::ReadOnlyFile> readOnly;
+    std::optional<testing::OtherProgramsLock> lock;
+};
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -336,58 +438,156 @@ private slots:
                                 "[ReceptiveField]\nParameter2=7\n"));
     }
 
-    // A settings file that cannot be written keeps the window open with
-    // everything in place; a later close tries again.
-    void closingWhenTheFileCannotBeWritten()
+    // A close that cannot save the settings asks the user, in one box that
+    // names the file and the reason. "Keep open" leaves the window open and
+    // usable with everything in place; once the cause is gone, a later close
+    // writes the change and closes. "Close without saving" closes as a
+    // successful close does. Either way the failed write changed nothing at
+    // the path: a missing file stays missing. The first close of a row that
+    // keeps the window open comes from the window's close button, the others
+    // from File > Exit.
+    void closingWhenTheSettingsCannotBeSaved_data()
     {
-        Fixture f(QStringLiteral("blocked/sorrelby.ini"));
-        const QString blocker = f.directory.filePath(QStringLiteral("blocked"));
-        writeFile(blocker, "a file where the directory should be");
+        QTest::addColumn<SaveBlock>("cause");
+        QTest::addColumn<UnsavedCloseAnswer>("answer");
+        const std::pair<const char *, SaveBlock> causes[] = {
+            {"no right to create the file", SaveBlock::CreationRefused},
+            {"a read-only file", SaveBlock::ReadOnlyFile},
+            {"busy: another program's save in place held past the wait", SaveBlock::Busy},
+            {"a folder at the path", SaveBlock::FolderAtThePath},
+            {"a file where its folder should be", SaveBlock::FileWhereItsFolderShouldBe},
+        };
+        for (const auto &[name, cause] : causes) {
+            QTest::addRow("%s, keep open", name) << cause << UnsavedCloseAnswer::KeepOpen;
+            QTest::addRow("%s, close without saving", name) << cause << UnsavedCloseAnswer::CloseWithoutSaving;
+        }
+    }
+
+    void closingWhenTheSettingsCannotBeSaved()
+    {
+        QFETCH(SaveBlock, cause);
+        QFETCH(UnsavedCloseAnswer, answer);
+        const bool folderBlocked = cause == SaveBlock::FileWhereItsFolderShouldBe;
+        Fixture f(folderBlocked ? QStringLiteral("blocked/sorrelby.ini") : QStringLiteral("sorrelby.ini"));
+        const QByteArray stored = "; the user's own\n[PSTH]\nTimeScale=0.3\n";
+        if (folderBlocked)
+            writeFile(f.directory.filePath(QStringLiteral("blocked")), "a file where the folder should be");
+        else if (cause == SaveBlock::ReadOnlyFile || cause == SaveBlock::Busy)
+            writeFile(f.settingsPath, stored);
         TTamsellMainForm &window = f.create();
         QVERIFY(f.dialogs.errors.isEmpty());
         window.show();
-        f.sim.Speed = 5;
+        f.sim.Period = 7;
+        f.dialogs.closeUnsavedAnswers = {answer};
 
-        QVERIFY(!window.close());
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY2(f.dialogs.errors[0].contains(blocker), qPrintable(f.dialogs.errors[0]));
+        std::optional<SaveBlocked> blocked(std::in_place, cause, f);
+        if (!blocked->effective())
+            QSKIP("this cause cannot be made here");
+        const QString named = blocked->named.isEmpty() ? f.settingsPath : blocked->named;
+        const PathState before = stateOf(f.settingsPath);
+        if (answer == UnsavedCloseAnswer::KeepOpen)
+            QVERIFY(!window.close());
+        else
+            f.control<QAction>("menuExit")->trigger();
+
+        QCOMPARE(f.dialogs.closeUnsavedBoxes.size(), 1);
+        const QString box = f.dialogs.closeUnsavedBoxes[0];
+        QVERIFY2(box.contains(QStringLiteral("\"%1\"").arg(named)), qPrintable(box));
+        QVERIFY2(box.contains(blocked->reason), qPrintable(box));
+        QVERIFY2(box.endsWith(QStringLiteral("\n\nThe settings were not saved.")), qPrintable(box));
+        QVERIFY(f.dialogs.errors.isEmpty());
+        compareStates(stateOf(f.settingsPath), before);
+        if (answer == UnsavedCloseAnswer::CloseWithoutSaving) {
+            QVERIFY(!window.isVisible());
+            QVERIFY(!f.sim.picturesExist());
+            QVERIFY(!f.dialogs.fileDialogsExist());
+            return;
+        }
         QVERIFY(window.isVisible());
         QVERIFY(f.sim.picturesExist());
         QVERIFY(f.dialogs.fileDialogsExist());
 
-        QVERIFY(QFile::remove(blocker));
-        QVERIFY(window.close());
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY(readAll(f.settingsPath).contains(QStringLiteral("Parameter1=5")));
+        blocked->remove();
+        blocked.reset();
+        f.control<QAction>("menuExit")->trigger();
+        QVERIFY(!window.isVisible());
         QVERIFY(!f.sim.picturesExist());
+        QCOMPARE(f.dialogs.closeUnsavedBoxes.size(), 1);
+        const bool hadFile = cause == SaveBlock::ReadOnlyFile || cause == SaveBlock::Busy;
+        QCOMPARE(readAll(f.settingsPath),
+                 QString::fromUtf8((hadFile ? stored + "\n" : QByteArray()) + "[ReceptiveField]\nParameter2=7\n"));
     }
 
-    // A settings file made read-only while the program runs: the close shows
-    // the error naming the file and the system's reason, the window stays open
-    // and usable; once the file is writable again a close writes the change.
-    void closingWhenTheFileIsReadOnly()
+    // The real box: Enter and Escape keep the window open, Alt+C closes it
+    // without saving.
+    void closingBoxAnsweredByKey_data()
     {
-        Fixture f;
-        writeFile(f.settingsPath, "[PSTH]\nTimeScale=0.3\n");
-        TTamsellMainForm &window = f.create();
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+        QTest::newRow("Alt+C") << int(Qt::Key_C) << int(Qt::AltModifier) << true;
+    }
+
+    void closingBoxAnsweredByKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, closes);
+        Fixture f(QStringLiteral("blocked/sorrelby.ini"));
+        const QString blocker = f.directory.filePath(QStringLiteral("blocked"));
+        writeFile(blocker, "a file where the folder should be");
+        QtUserDialogs dialogs;
+        TTamsellMainForm &window = f.create(&dialogs);
         window.show();
-        testing::ReadOnlyFile readOnly(f.settingsPath);
-        if (!readOnly.effective())
-            QSKIP("running as root on a file system without the immutable attribute");
-        f.sim.TimeScale = 0.5;
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        f.sim.Period = 7;
 
-        QVERIFY(!window.close());
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY2(f.dialogs.errors[0].contains(f.settingsPath), qPrintable(f.dialogs.errors[0]));
-        QVERIFY2(f.dialogs.errors[0].contains(readOnly.systemReason()), qPrintable(f.dialogs.errors[0]));
-        QVERIFY(window.isVisible());
-        QVERIFY(f.sim.picturesExist());
-        QCOMPARE(readAll(f.settingsPath), QStringLiteral("[PSTH]\nTimeScale=0.3\n"));
+        // Answers the box once it is up; a box that stays up after its key is
+        // closed here, so that the test fails instead of waiting.
+        QString text;
+        QStringList buttons;
+        QString defaultButton;
+        bool answered = false;
+        bool stayedUp = false;
+        QDeadlineTimer deadline;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (answered) {
+                if (deadline.hasExpired()) {
+                    stayedUp = true;
+                    box->reject();
+                }
+                return;
+            }
+            text = box->text();
+            for (QAbstractButton *button : box->buttons())
+                buttons << button->text();
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            answered = true;
+            deadline.setRemainingTime(5000);
+            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        });
+        answer.start();
+        f.control<QAction>("menuExit")->trigger();
+        answer.stop();
 
-        readOnly.release();
-        QVERIFY(window.close());
-        QCOMPARE(readAll(f.settingsPath), QStringLiteral("[PSTH]\nTimeScale=0.5\n"));
-        QVERIFY(!f.sim.picturesExist());
+        QVERIFY(answered);
+        QVERIFY(!stayedUp);
+        QVERIFY2(text.contains(blocker), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("\n\nThe settings were not saved.")), qPrintable(text));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("&Close without saving"), QStringLiteral("Keep open")}));
+        QCOMPARE(defaultButton, QStringLiteral("Keep open"));
+        QCOMPARE(window.isVisible(), !closes);
+        QCOMPARE(f.sim.picturesExist(), !closes);
+        QCOMPARE(dialogs.fileDialogsExist(), !closes);
+        QCOMPARE(QFileInfo(blocker).size(), qint64(33));
     }
 
     // A window whose start-up could not read the settings file never had the

@@ -16,6 +16,14 @@ void ScriptedDialogs::showError(const QString &text)
         whileBoxOpen(text);
 }
 
+UnsavedCloseAnswer ScriptedDialogs::showCloseUnsaved(const QString &text)
+{
+    closeUnsavedBoxes << text;
+    if (whileBoxOpen)
+        whileBoxOpen(text);
+    return closeUnsavedAnswers.isEmpty() ? UnsavedCloseAnswer::KeepOpen : closeUnsavedAnswers.takeFirst();
+}
+
 void ScriptedDialogs::createFileDialogs(QWidget *dialogOwner)
 {
     owner = dialogOwner;

@@ -6,6 +6,7 @@
 #include "app/UserDialogs.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QStringList>
 
 #include <functional>
@@ -25,6 +26,12 @@ public:
     // event loop; for instance to see where the focus is meanwhile.
     std::function<void(const QString &text)> whileBoxOpen;
 
+    // The boxes of closes whose settings could not be saved, and the answers
+    // they take from the front; with none left the box is answered as Enter
+    // answers it, "Keep open".
+    QStringList closeUnsavedBoxes;
+    QList<UnsavedCloseAnswer> closeUnsavedAnswers;
+
     // Runs as the open or save dialog is asked for, before its answer is
     // taken; for instance to see what the window shows under the dialog.
     std::function<void(const QString &filter)> whileFileDialogOpen;
@@ -40,6 +47,7 @@ public:
 protected:
     void showMessage(const QString &text) override;
     void showError(const QString &text) override;
+    UnsavedCloseAnswer showCloseUnsaved(const QString &text) override;
     // Answers are taken from the front; with none left the dialog is cancelled.
     QString askOpenFileName(const QString &filter) override;
     QString askSaveFileName(const QString &filter, int *filterIndex) override;
@@ -49,3 +57,6 @@ private:
 };
 
 } // namespace sorrelby::test
+
+// A column of test tables.
+Q_DECLARE_METATYPE(sorrelby::UnsavedCloseAnswer)
