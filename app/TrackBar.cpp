@@ -1,6 +1,7 @@
 #include "app/TrackBar.h"
 
 #include "app/GuardedHandler.h"
+#include "app/TickMarksOption.h"
 #include "core/NumberText.h"
 
 #include <QMouseEvent>
@@ -69,33 +70,22 @@ void TrackBar::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-// As QSlider paints, with the tick spacing thinned: a bar of 60000 positions
-// would otherwise draw 60000 lines over a few hundred pixels at every paint.
+// As QSlider paints, in the style's order, with the tick marks as
+// TickMarksOption.h hands them to the style.
 void TrackBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QStyleOptionSlider option;
     initStyleOption(&option);
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    if (tickPosition() != NoTicks) {
-        option.subControls |= QStyle::SC_SliderTickmarks;
-        const int length = orientation() == Qt::Horizontal ? width() : height();
-        const int span = length - style()->pixelMetric(QStyle::PM_SliderLength, &option, this);
-        option.tickInterval = paintedTickInterval(option.minimum, option.maximum, option.tickInterval, span);
-    }
+    option.subControls = QStyle::SC_SliderGroove;
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
-}
-
-int paintedTickInterval(int min, int max, int interval, int span)
-{
-    const long long positions = (long long)max - min;
-    if (interval != 1 || span <= 0 || positions < 2LL * span)
-        return interval;
-    for (long long k = positions / span; k >= 2; --k) {
-        if (positions % k == 0 || (positions + 1) % k == 0)
-            return int(k);
+    if (tickPosition() != NoTicks) {
+        const int handleLength = style()->pixelMetric(QStyle::PM_SliderLength, &option, this);
+        const QStyleOptionSlider ticks = tickMarksOption(option, handleLength);
+        style()->drawComplexControl(QStyle::CC_Slider, &ticks, &painter, this);
     }
-    return interval;
+    option.subControls = QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 }
 
 int barPosition(double value)

@@ -9,7 +9,8 @@
 // - setMin / setMax / setFrequency clamp the position without a signal;
 // - mouseUp() comes once for every release of a mouse button that was pressed
 //   on the bar, after the last changed() of that drag, moved or not;
-// - ticks closer together than the pixels paint as fast as one per pixel.
+// - a tick at every position costs no more to paint than a tick per pixel
+//   column, whatever the range (TickMarksOption.h).
 
 #include <QSlider>
 
@@ -49,13 +50,5 @@ private:
 // infinities included, goes to the nearer end of that range (the bar then
 // clamps it to its own), and NaN gives 0.
 int barPosition(double value);
-
-// The tick spacing that paints the same pixels as `interval` on a bar whose
-// positions min..max spread over `span` pixels. A style draws one line per
-// tick, at min + j * interval and at max when a step lands on it or one past
-// it. With a tick at every position and more positions than pixels, every
-// k-th tick paints the same columns as long as k positions are at most a
-// pixel wide and a step still lands on max or one past it.
-int paintedTickInterval(int min, int max, int interval, int span);
 
 } // namespace sorrelby
