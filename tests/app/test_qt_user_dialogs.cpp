@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace sorrelby;
 
@@ -30,10 +31,17 @@ struct ScriptedUser {
     std::function<void(QFileDialog &dialog, QLineEdit &nameBox)> act;
     int questions = 0;
     bool dialogSeen = false;
+    // The timers of one dialog's use end with it: arming for the next use, or
+    // the end of the test, stops those still waiting. A dismissal left waiting
+    // would fire in whatever runs next and close the dialog of a later use or
+    // test in the middle of its user's part, which then typed into a dialog
+    // already closed.
+    std::unique_ptr<QObject> use;
 
     void armFor()
     {
-        QTimer::singleShot(0, [this] {
+        use = std::make_unique<QObject>();
+        QTimer::singleShot(0, use.get(), [this] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -47,7 +55,7 @@ struct ScriptedUser {
 
     void dismissQuestions()
     {
-        QTimer::singleShot(50, [this] {
+        QTimer::singleShot(50, use.get(), [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 ++questions;
                 box->reject();

@@ -13,12 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <ostream>
-#include <string>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 // File contents and messages show as text in failure messages.
 inline void PrintTo(const QByteArray &bytes, std::ostream *out)
@@ -83,53 +80,9 @@ protected:
     QTemporaryDir dir;
 };
 
-// How long a test, or a child process it starts, may wait for a file before
-// it is ended: a wait that never ends fails within seconds instead of holding
-// the run until its time limit.
+// How long a test, or a child process it starts, may run before it is ended
+// (the test's bound is set in BoundedTestsMain.cpp): a wait that never ends
+// fails within seconds instead of holding the run until its time limit.
 inline constexpr unsigned ChildTimeLimit = 20;  // seconds
-
-// A bound of its own on a test that could wait in this process for ever (for
-// a lock, or to open a named pipe): a wait that never ends (a lock wait
-// without a deadline, a read that keeps the file held) ends the run within
-// ChildTimeLimit, with a line that names this test, instead of holding it
-// until the run's time limit.
-class WaitBounded {
-public:
-    WaitBounded()
-    {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string name = test ? std::string(test->test_suite_name()) + '.' + test->name() : "a test";
-        report() = name + " still waited after " + std::to_string(ChildTimeLimit) + " s: the run is ended\n";
-        struct sigaction onAlarm {};
-        onAlarm.sa_handler = &reportAndEnd;
-        ::sigaction(SIGALRM, &onAlarm, &previous);
-        ::alarm(ChildTimeLimit);
-    }
-    ~WaitBounded()
-    {
-        ::alarm(0);
-        ::sigaction(SIGALRM, &previous, nullptr);
-    }
-    WaitBounded(const WaitBounded &) = delete;
-    WaitBounded &operator=(const WaitBounded &) = delete;
-
-private:
-    // Written before the alarm is set and only read in the handler.
-    static std::string &report()
-    {
-        static std::string text;
-        return text;
-    }
-    static void reportAndEnd(int)
-    {
-        const std::string &text = report();
-        if (::write(STDERR_FILENO, text.data(), text.size()) < 0) {
-            // Nothing more to say from inside a signal handler.
-        }
-        ::_exit(1);
-    }
-
-    struct sigaction previous {};
-};
 
 } // namespace sorrelby::testing

@@ -158,8 +158,6 @@ TEST_F(HostileIniFileTest, ByteOrderMarksReadTheSameBeforeAndAfterARewrite)
 // fails at once, naming the file and the reason.
 TEST_F(HostileIniFileTest, OnlyARegularFileOfBoundedSizeIsRead)
 {
-    const testing::WaitBounded bounded;  // a read that waits or never ends
-
     const QString pipe = path("pipe.ini");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString device = path("zero.ini");

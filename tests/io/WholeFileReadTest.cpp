@@ -94,7 +94,6 @@ ssize_t readInterruptedOnce(int fd, void *buffer, size_t size, off_t offset)
 // failure. A file system without locks is read at once.
 TEST_F(WholeFileReadTest, AReadWaitsForASaveInPlaceAndGetsItsWholeContent)
 {
-    const WaitBounded bounded;
     const QByteArray old = "[PSTH]\nTimeScale=1\n";
     const QByteArray fresh = numberedLines("the other program's settings", 30);
     struct Case {
@@ -191,7 +190,6 @@ TEST_F(WholeFileReadTest, AReadThatWaitsTooLongReportsTheFileBusy)
              });
          }},
     };
-    const WaitBounded bounded;
     const SystemCallsKept kept;
     wholeFileSystemCalls().lockWait = std::chrono::milliseconds(50);
     for (const Case &c : cases) {
@@ -213,7 +211,6 @@ TEST_F(WholeFileReadTest, AReadThatWaitsTooLongReportsTheFileBusy)
 // longer than the wait does not make it busy.
 TEST_F(WholeFileReadTest, AnotherProgramsReadDoesNotMakeTheFileBusy)
 {
-    const WaitBounded bounded;
     const QByteArray content = "[PSTH]\nTimeScale=1\n";
     const QString file = path("read.ini");
     writeBytes(file, content);

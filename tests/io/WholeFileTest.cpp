@@ -542,7 +542,6 @@ TEST_F(WholeFileTest, EveryNameTheFolderTakesCanBeSaved)
 // would make an open wait for a reader, a device would take the bytes.
 TEST_F(WholeFileTest, OnlyARegularFileIsWrittenOver)
 {
-    const WaitBounded bounded;  // a save that waits on a named pipe
     const QByteArray pipe = QFile::encodeName(path("pipe.txt"));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0666), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("read pipe.txt")).constData(), 0666), 0);
