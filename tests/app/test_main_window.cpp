@@ -544,27 +544,31 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         f.sim.Period = 7;
 
-        // Answers the box once it is up; a box that stays up after its key is
-        // closed here, so that the test fails instead of waiting.
+        // Answers the box once it is up and active, as a user's keys reach it
+        // (Alt+C is a shortcut of the active window). A box still up 5 s after
+        // it appeared, or after its key, is closed here, so that the test
+        // fails instead of waiting.
         QString text;
         QStringList buttons;
         QString defaultButton;
         bool answered = false;
         bool stayedUp = false;
-        QDeadlineTimer deadline;
+        QDeadlineTimer deadline(QDeadlineTimer::Forever);
         QTimer answer;
         answer.setInterval(10);
         QObject::connect(&answer, &QTimer::timeout, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            if (answered) {
-                if (deadline.hasExpired()) {
-                    stayedUp = true;
-                    box->reject();
-                }
+            if (deadline.isForever())
+                deadline.setRemainingTime(5000);
+            if (deadline.hasExpired()) {
+                stayedUp = true;
+                box->reject();
                 return;
             }
+            if (answered || !box->isActiveWindow())
+                return;
             text = box->text();
             for (QAbstractButton *button : box->buttons())
                 buttons << button->text();
