@@ -5,6 +5,7 @@
 
 #include "io/FileError.h"
 #include "support/ReadOnlyFile.h"
+#include "support/TestBound.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -79,10 +80,5 @@ protected:
 
     QTemporaryDir dir;
 };
-
-// How long a test, or a child process it starts, may run before it is ended
-// (the test's bound is set in BoundedTestsMain.cpp): a wait that never ends
-// fails within seconds instead of holding the run until its time limit.
-inline constexpr unsigned ChildTimeLimit = 20;  // seconds
 
 } // namespace sorrelby::testing

@@ -6,6 +6,7 @@
 
 #include "FileTestSupport.h"
 #include "io/FileError.h"
+#include "support/TiedChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,9 +58,9 @@ bool asUserWithoutFolderRights(const QString &directory, const QString &file, co
     ::chmod(QFile::encodeName(directory).constData(), 0755);
     if (QFile::exists(file) && ::chown(QFile::encodeName(file).constData(), Nobody, Nobody) != 0)
         return false;
-    const pid_t child = ::fork();
+    const pid_t child = testing::forkTiedChild();
     if (child == 0) {
-        const bool dropped = ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+        const bool dropped = testing::becomeUser(Nobody);
         ::_exit(dropped && call() ? 0 : 1);
     }
     int status = 0;

@@ -9,6 +9,7 @@
 #include "io/SettingsKeys.h"
 #include "io/WholeFileSystemCalls.h"
 #include "support/SystemCallsKept.h"
+#include "support/TiedChild.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -54,7 +55,8 @@ inline struct stat statOf(const QString &file)
 // it threw, or NoError. As root the child first becomes `user` (unless it is
 // Root); with a size limit, files cannot grow beyond it, the signal of a write
 // past it left at its default (which ends a program). A child still running
-// after ChildTimeLimit is ended, so that a save that waits fails the test.
+// after ChildTimeLimit is ended, so that a save that waits fails the test; it
+// ends with this program in any case.
 inline constexpr uid_t Root = 0;
 
 inline QString inChild(uid_t user, rlim_t sizeLimit, const std::function<void()> &call)
@@ -62,12 +64,12 @@ inline QString inChild(uid_t user, rlim_t sizeLimit, const std::function<void()>
     int channel[2];
     if (::pipe(channel) != 0)
         return QStringLiteral("<no pipe>");
-    const pid_t child = ::fork();
+    const pid_t child = forkTiedChild();
     if (child == 0) {
         ::close(channel[0]);
         ::alarm(ChildTimeLimit);
         QByteArray result;
-        if (user != Root && runningAsRoot() && (::setgid(user) != 0 || ::setuid(user) != 0)) {
+        if (user != Root && runningAsRoot() && !becomeUser(user)) {
             result = NoSuchUser.toUtf8();
         } else {
             if (sizeLimit > 0) {
@@ -179,9 +181,10 @@ inline Simulation closedWith(double value, const QString &file)
     return sim;
 }
 
-// Starts two programs at the same moment: two child processes that (as root)
-// first become nobody, then wait for a common start and run `run` with their
-// number, 0 or 1, which returns how many of their saves failed.
+// Starts two programs at the same moment: two child processes (tied to this
+// one) that, as root, first become nobody, then wait for a common start and
+// run `run` with their number, 0 or 1, which returns how many of their saves
+// failed.
 inline constexpr int CannotBecomeNobody = 100;  // a child's exit status
 
 inline std::array<pid_t, 2> startTwoAtOnce(const std::function<int(int program)> &run)
@@ -190,11 +193,11 @@ inline std::array<pid_t, 2> startTwoAtOnce(const std::function<int(int program)>
     EXPECT_EQ(::pipe(start), 0);
     std::array<pid_t, 2> children{};
     for (int program = 0; program < 2; ++program) {
-        children[program] = ::fork();
+        children[program] = forkTiedChild();
         if (children[program] == 0) {
             ::close(start[1]);
             ::alarm(ChildTimeLimit);
-            if (runningAsRoot() && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            if (runningAsRoot() && !becomeUser(Nobody))
                 ::_exit(CannotBecomeNobody);
             char go = 0;
             [[maybe_unused]] const ssize_t started = ::read(start[0], &go, 1);  // the end of the pipe

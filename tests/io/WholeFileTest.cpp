@@ -675,9 +675,9 @@ TEST_F(WholeFileTest, KilledDuringSavesTheFileIsOldOrNew)
                 ::chmod(QFile::encodeName(folder).constData(), 0555);
             int started[2];
             ASSERT_EQ(::pipe(started), 0);
-            const pid_t child = ::fork();
+            const pid_t child = forkTiedChild();
             if (child == 0) {
-                if (c.path == Path::InPlace && runningAsRoot() && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+                if (c.path == Path::InPlace && runningAsRoot() && !becomeUser(Nobody))
                     ::_exit(3);
                 [[maybe_unused]] const ssize_t told = ::write(started[1], "s", 1);
                 try {

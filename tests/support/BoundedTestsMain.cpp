@@ -1,24 +1,30 @@
 // main() of the file tests: gtest's own, with a time bound on every test.
+// `--test-bound=N` sets the bound to N seconds for this run instead of the
+// build's (the bound's own test uses it).
 
-#include "FileTestSupport.h"
+#include "support/TestBound.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
 namespace {
 
-// Every test runs under a bound: a test still running ChildTimeLimit seconds
-// after its start (a lock wait without a deadline, a read that never ends)
-// ends the run with a line that names it, instead of holding the run until
-// its time limit with only the last "[ RUN      ]" line to tell which test it
-// was.
+// Every test runs under a bound: a test still running `bound` seconds after
+// its start (a lock wait without a deadline, a read that never ends) ends the
+// run with a line that names it and a failing status, instead of holding the
+// run until ctest's limit with only the last "[ RUN      ]" line to tell
+// which test it was. The processes the test started end with the run (see
+// support/TiedChild.h).
 class EachTestBounded : public ::testing::EmptyTestEventListener {
 public:
-    EachTestBounded()
+    explicit EachTestBounded(unsigned seconds)
+        : bound(seconds)
     {
         boundedProcess = ::getpid();
         struct sigaction onAlarm {};
@@ -29,8 +35,8 @@ public:
     void OnTestStart(const ::testing::TestInfo &test) override
     {
         report = std::string(test.test_suite_name()) + '.' + test.name() + " still ran after "
-                 + std::to_string(sorrelby::testing::ChildTimeLimit) + " s: the run is ended\n";
-        ::alarm(sorrelby::testing::ChildTimeLimit);
+                 + std::to_string(bound) + " s: the run is ended\n";
+        ::alarm(bound);
     }
 
     void OnTestEnd(const ::testing::TestInfo &) override { ::alarm(0); }
@@ -52,16 +58,32 @@ private:
         ::_exit(1);
     }
 
+    unsigned bound;
     // Both written while no alarm is due, and only read in the handler.
     static inline pid_t boundedProcess = 0;
     static inline std::string report;
 };
+
+// The bound given on the command line, or the build's.
+unsigned boundOf(int argc, char **argv)
+{
+    constexpr std::string_view flag = "--test-bound=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with(flag)) {
+            const auto seconds = unsigned(std::strtoul(argument.substr(flag.size()).data(), nullptr, 10));
+            if (seconds > 0)
+                return seconds;
+        }
+    }
+    return sorrelby::testing::TestBound;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestBounded);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestBounded(boundOf(argc, argv)));
     return RUN_ALL_TESTS();
 }
