@@ -148,10 +148,10 @@ TEST_P(TestBoundTest, EndsTheRunFailingWithEveryProcessItStarted)
         endNow(program);
         ADD_FAILURE() << "the hanging program still ran after " << ChildTimeLimit << " s: its bound never came";
     } else if (c.ending == Ending::ItsBound) {
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "the run ended as passed, status " << *status;
-        EXPECT_NE(said.find(std::string(c.test) + " still ran after 1 s: the run is ended\n"), std::string::npos)
-            << "nothing names the test; the program said:\n"
-            << said;
+        const bool failing = WIFEXITED(*status) && WEXITSTATUS(*status) != 0;
+        EXPECT_TRUE(failing) << "the run did not end failing: status " << *status;
+        const std::string line = std::string(c.test) + " still ran after 1 s: the run is ended\n";
+        EXPECT_TRUE(said.find(line) != std::string::npos) << "no line names the test; the program said:\n" << said;
     } else {
         const int signal = c.ending == Ending::AnAbort ? SIGABRT : SIGKILL;
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "status " << *status;

@@ -1,5 +1,6 @@
 #include "core/ConvertError.h"
 #include "core/NumberText.h"
+#include "support/TiedChild.h"
 
 #include <QLocale>
 
@@ -14,6 +15,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sorrelby;
@@ -390,7 +393,7 @@ TEST(RoundToPowerOfTen, RoundsTiesToEvenOnTheNearestDivisor)
         {-kInf, -4, kLowest * 0.0001},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " d=" << c.d);
+        SCOPED_TRACE(::testing::Message() << c.value << " d=" << c.d);
         EXPECT_TRUE(sameDouble(roundToPowerOfTen(c.value, c.d), c.result))
             << roundToPowerOfTen(c.value, c.d);
     }
@@ -437,11 +440,19 @@ private:
         if (!mkdtemp(pattern.data()))
             return;
         directory = pattern;
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + directory
-            + "/de_DE.UTF-8' >/dev/null 2>&1";
+        const std::string locale = directory + "/de_DE.UTF-8";
         // localedef may report warnings through its exit status; whether the
         // locale works is checked by the caller.
-        [[maybe_unused]] const int status = std::system(command.c_str());
+        const pid_t localedef = sorrelby::testing::forkTiedChild();
+        if (localedef == 0) {
+            const int nowhere = ::open("/dev/null", O_WRONLY);
+            ::dup2(nowhere, STDOUT_FILENO);
+            ::dup2(nowhere, STDERR_FILENO);
+            ::execlp("localedef", "localedef", "-i", "de_DE", "-f", "UTF-8", locale.c_str(), nullptr);
+            ::_exit(127);
+        }
+        if (localedef > 0)
+            ::waitpid(localedef, nullptr, 0);
         setenv("LOCPATH", directory.c_str(), 1);
         std::setlocale(LC_ALL, "de_DE.UTF-8");
     }

@@ -5,6 +5,7 @@
 #include "core/Simulation.h"
 #include "io/PsthText.h"
 #include "support/TestMain.h"
+#include "support/TiedChild.h"
 #include "support/WindowFixture.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ namespace {
 QByteArray clipboardAs(const QString &target)
 {
     QProcess xclip;
+    xclip.setChildProcessModifier([parent = ::getpid()] { sorrelby::testing::endWithParent(parent); });
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                           QStringLiteral("-t"), target, QStringLiteral("-o")});
     if (!xclip.waitForStarted(5000))
