@@ -1,8 +1,9 @@
 // Tests that never end on their own, for the bound's own test
 // (TestBoundTest.cpp) to run, and run by nothing else. Each starts two
-// children that wait for ever, one of them (as root) as another user, as the
-// file tests' savers do; it says their process numbers on standard output
-// once they are tied to this program, and then waits for ever or aborts.
+// children that wait for ever: one with a plain fork(), and one that (as
+// root) becomes another user, as the file tests' savers do. It says their
+// process numbers on standard output once they run, and then waits for ever
+// or aborts.
 
 #include "support/TiedChild.h"
 
@@ -21,7 +22,7 @@ void startWaitingChild(bool asAnotherUser)
 {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = sorrelby::testing::forkTiedChild();
+    const pid_t child = ::fork();
     if (child == 0) {
         ::close(ready[0]);
         if (asAnotherUser && ::geteuid() == 0 && !sorrelby::testing::becomeUser(Nobody))

@@ -58,7 +58,7 @@ bool asUserWithoutFolderRights(const QString &directory, const QString &file, co
     ::chmod(QFile::encodeName(directory).constData(), 0755);
     if (QFile::exists(file) && ::chown(QFile::encodeName(file).constData(), Nobody, Nobody) != 0)
         return false;
-    const pid_t child = testing::forkTiedChild();
+    const pid_t child = ::fork();
     if (child == 0) {
         const bool dropped = testing::becomeUser(Nobody);
         ::_exit(dropped && call() ? 0 : 1);

@@ -55,8 +55,9 @@ inline struct stat statOf(const QString &file)
 // it threw, or NoError. As root the child first becomes `user` (unless it is
 // Root); with a size limit, files cannot grow beyond it, the signal of a write
 // past it left at its default (which ends a program). A child still running
-// after ChildTimeLimit is ended, so that a save that waits fails the test; it
-// ends with this program in any case.
+// after ChildTimeLimit is ended, so that a save that waits fails the test.
+// Like every child of the file tests, it ends with this program in any case
+// (see support/TiedChild.h).
 inline constexpr uid_t Root = 0;
 
 inline QString inChild(uid_t user, rlim_t sizeLimit, const std::function<void()> &call)
@@ -64,7 +65,7 @@ inline QString inChild(uid_t user, rlim_t sizeLimit, const std::function<void()>
     int channel[2];
     if (::pipe(channel) != 0)
         return QStringLiteral("<no pipe>");
-    const pid_t child = forkTiedChild();
+    const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
         ::alarm(ChildTimeLimit);
@@ -181,10 +182,9 @@ inline Simulation closedWith(double value, const QString &file)
     return sim;
 }
 
-// Starts two programs at the same moment: two child processes (tied to this
-// one) that, as root, first become nobody, then wait for a common start and
-// run `run` with their number, 0 or 1, which returns how many of their saves
-// failed.
+// Starts two programs at the same moment: two child processes that (as root)
+// first become nobody, then wait for a common start and run `run` with their
+// number, 0 or 1, which returns how many of their saves failed.
 inline constexpr int CannotBecomeNobody = 100;  // a child's exit status
 
 inline std::array<pid_t, 2> startTwoAtOnce(const std::function<int(int program)> &run)
@@ -193,7 +193,7 @@ inline std::array<pid_t, 2> startTwoAtOnce(const std::function<int(int program)>
     EXPECT_EQ(::pipe(start), 0);
     std::array<pid_t, 2> children{};
     for (int program = 0; program < 2; ++program) {
-        children[program] = forkTiedChild();
+        children[program] = ::fork();
         if (children[program] == 0) {
             ::close(start[1]);
             ::alarm(ChildTimeLimit);

@@ -675,7 +675,7 @@ TEST_F(WholeFileTest, KilledDuringSavesTheFileIsOldOrNew)
                 ::chmod(QFile::encodeName(folder).constData(), 0555);
             int started[2];
             ASSERT_EQ(::pipe(started), 0);
-            const pid_t child = forkTiedChild();
+            const pid_t child = ::fork();
             if (child == 0) {
                 if (c.path == Path::InPlace && runningAsRoot() && !becomeUser(Nobody))
                     ::_exit(3);

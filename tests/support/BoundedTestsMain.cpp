@@ -3,6 +3,7 @@
 // build's (the bound's own test uses it).
 
 #include "support/TestBound.h"
+#include "support/TiedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +66,16 @@ private:
     static inline std::string report;
 };
 
+// Every process a test forks ends with the process that forked it, also one
+// forked with a plain fork(): so no test leaves a process behind, however this
+// binary ends. A child that changes its user must tie itself again
+// (becomeUser).
+void tieEveryForkedChild()
+{
+    static pid_t forking = 0;  // set in the forking process, just before the fork
+    ::pthread_atfork([] { forking = ::getpid(); }, nullptr, [] { sorrelby::testing::endWithParent(forking); });
+}
+
 // The bound given on the command line, or the build's.
 unsigned boundOf(int argc, char **argv)
 {
@@ -83,6 +95,7 @@ unsigned boundOf(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    tieEveryForkedChild();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestBounded(boundOf(argc, argv)));
     return RUN_ALL_TESTS();

@@ -7,7 +7,9 @@
 // its binary, or holds the output of the run that started it open.
 //
 // The tie is to the thread that forked: a test that forks from a thread of
-// its own waits for the child in that thread.
+// its own waits for the child in that thread. In a binary built on
+// BoundedTestsMain.cpp every fork() is tied; elsewhere, forkTiedChild() or a
+// QProcess child modifier that calls endWithParent() ties one.
 
 #include <csignal>
 
