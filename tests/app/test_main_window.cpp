@@ -7,6 +7,7 @@
 #include "app/StringGrid.h"
 #include "app/TrackBar.h"
 #include "core/Simulation.h"
+#include "support/BoxGuard.h"
 #include "support/OtherProgramsLock.h"
 #include "support/ReadOnlyFile.h"
 #include "support/ScriptedDialogs.h"
@@ -16,7 +17,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +43,7 @@
 #include <unistd.h>
 
 using namespace sorrelby;
+using sorrelby::test::BoxGuard;
 using sorrelby::test::ScriptedDialogs;
 
 namespace {
@@ -539,50 +540,33 @@ private slots:
         const QString blocker = f.directory.filePath(QStringLiteral("blocked"));
         writeFile(blocker, "a file where the folder should be");
         QtUserDialogs dialogs;
+        // Any box of the start-up fails the test: nothing answers it.
+        BoxGuard boxes;
         TTamsellMainForm &window = f.create(&dialogs);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         f.sim.Period = 7;
 
-        // Answers the box once it is up and active, as a user's keys reach it
-        // (Alt+C is a shortcut of the active window). A box still up 5 s after
-        // it appeared, or after its key, is closed here, so that the test
-        // fails instead of waiting.
-        QString text;
+        // Answers the box once it is active, as a user's keys reach it (Alt+C
+        // is a shortcut of the active window).
         QStringList buttons;
         QString defaultButton;
         bool answered = false;
-        bool stayedUp = false;
-        QDeadlineTimer deadline(QDeadlineTimer::Forever);
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            if (deadline.isForever())
-                deadline.setRemainingTime(5000);
-            if (deadline.hasExpired()) {
-                stayedUp = true;
-                box->reject();
-                return;
-            }
-            if (answered || !box->isActiveWindow())
-                return;
-            text = box->text();
-            for (QAbstractButton *button : box->buttons())
+        boxes.answerWith([&](QMessageBox &box) {
+            if (answered || !box.isActiveWindow())
+                return true;
+            for (QAbstractButton *button : box.buttons())
                 buttons << button->text();
-            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            defaultButton = box.defaultButton() ? box.defaultButton()->text() : QString();
             answered = true;
-            deadline.setRemainingTime(5000);
-            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTest::keyClick(&box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            return true;
         });
-        answer.start();
         f.control<QAction>("menuExit")->trigger();
-        answer.stop();
 
         QVERIFY(answered);
-        QVERIFY(!stayedUp);
+        QCOMPARE(boxes.seen.size(), 1);
+        const QString text = boxes.seen[0].text;
         QVERIFY2(text.contains(blocker), qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("\n\nThe settings were not saved.")), qPrintable(text));
         buttons.sort();
