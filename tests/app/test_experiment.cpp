@@ -780,8 +780,8 @@ private slots:
     }
 
     // The program's own message box, opened by the coverage check of the
-    // first step: the box really opens and runs its own event loop, where the
-    // screen is read before the box is closed.
+    // first step: the box really opens over the window it belongs to and runs
+    // its own event loop, where the screen is read before the box is closed.
     void screenUnderTheProgramsOwnBox()
     {
         QtUserDialogs programDialogs;
@@ -802,6 +802,7 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         const QString text = boxes.seen[0].text;
         QVERIFY2(text.startsWith(QStringLiteral("Error: stimulus does not cover")), qPrintable(text));
+        QCOMPARE(boxes.seen[0].owner, f.window.get());
         QVERIFY(screenAsTheRunStands);
     }
 

@@ -382,16 +382,24 @@ private slots:
     }
 
     // A settings file that exists but cannot be opened ends the creation at
-    // the reading step: the error is shown, the window exists, no parameter
-    // has been read and the About text stays empty.
+    // the reading step: the error is shown in the real box, which belongs to
+    // the window, the window exists, no parameter has been read and the About
+    // text stays empty.
     void unreadableSettingsFile()
     {
         Fixture f(QStringLiteral("settings-directory.ini"));
         QVERIFY(QDir().mkpath(f.settingsPath));
-        TTamsellMainForm &window = f.create();
+        QtUserDialogs dialogs;
+        BoxGuard boxes;
+        boxes.answerWith([](QMessageBox &box) {
+            box.accept();
+            return true;
+        });
+        TTamsellMainForm &window = f.create(&dialogs);
 
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY2(f.dialogs.errors[0].contains(f.settingsPath), qPrintable(f.dialogs.errors[0]));
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].text.contains(f.settingsPath), qPrintable(boxes.seen[0].text));
+        QCOMPARE(boxes.seen[0].owner, &window);
         QCOMPARE(f.sim.Period, 0.0);
         QCOMPARE(f.sim.DefaultPeriod, 13.0);
         QCOMPARE(f.sim.ActivePageNumber, 1);
@@ -519,8 +527,8 @@ private slots:
                  QString::fromUtf8((hadFile ? stored + "\n" : QByteArray()) + "[ReceptiveField]\nParameter2=7\n"));
     }
 
-    // The real box: Enter and Escape keep the window open, Alt+C closes it
-    // without saving.
+    // The real box, which belongs to the window: Enter and Escape keep the
+    // window open, Alt+C closes it without saving.
     void closingBoxAnsweredByKey_data()
     {
         QTest::addColumn<int>("key");
@@ -567,6 +575,7 @@ private slots:
         QVERIFY(answered);
         QCOMPARE(boxes.seen.size(), 1);
         const QString text = boxes.seen[0].text;
+        QCOMPARE(boxes.seen[0].owner, &window);
         QVERIFY2(text.contains(blocker), qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("\n\nThe settings were not saved.")), qPrintable(text));
         buttons.sort();
