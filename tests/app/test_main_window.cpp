@@ -454,11 +454,14 @@ private slots:
     // successful close does. Either way the failed write changed nothing at
     // the path: a missing file stays missing. The first close of a row that
     // keeps the window open comes from the window's close button, the others
-    // from File > Exit.
+    // from File > Exit. Every close comes before the start-up's first tick;
+    // where the tick is due, the event loop runs on past it after the close,
+    // and the closed window, its pictures gone, never runs the start-up.
     void closingWhenTheSettingsCannotBeSaved_data()
     {
         QTest::addColumn<SaveBlock>("cause");
         QTest::addColumn<UnsavedCloseAnswer>("answer");
+        QTest::addColumn<bool>("tickDue");
         const std::pair<const char *, SaveBlock> causes[] = {
             {"no right to create the file", SaveBlock::CreationRefused},
             {"a read-only file", SaveBlock::ReadOnlyFile},
@@ -467,15 +470,19 @@ private slots:
             {"a file where its folder should be", SaveBlock::FileWhereItsFolderShouldBe},
         };
         for (const auto &[name, cause] : causes) {
-            QTest::addRow("%s, keep open", name) << cause << UnsavedCloseAnswer::KeepOpen;
-            QTest::addRow("%s, close without saving", name) << cause << UnsavedCloseAnswer::CloseWithoutSaving;
+            QTest::addRow("%s, keep open", name) << cause << UnsavedCloseAnswer::KeepOpen << false;
+            QTest::addRow("%s, close without saving", name)
+                << cause << UnsavedCloseAnswer::CloseWithoutSaving << false;
         }
+        QTest::newRow("no right to create the file, close without saving, the start-up's tick due")
+            << SaveBlock::CreationRefused << UnsavedCloseAnswer::CloseWithoutSaving << true;
     }
 
     void closingWhenTheSettingsCannotBeSaved()
     {
         QFETCH(SaveBlock, cause);
         QFETCH(UnsavedCloseAnswer, answer);
+        QFETCH(bool, tickDue);
         const bool folderBlocked = cause == SaveBlock::FileWhereItsFolderShouldBe;
         Fixture f(folderBlocked ? QStringLiteral("blocked/sorrelby.ini") : QStringLiteral("sorrelby.ini"));
         const QByteArray stored = "; the user's own\n[PSTH]\nTimeScale=0.3\n";
@@ -510,6 +517,12 @@ private slots:
             QVERIFY(!window.isVisible());
             QVERIFY(!f.sim.picturesExist());
             QVERIFY(!f.dialogs.fileDialogsExist());
+            if (tickDue) {
+                // Past the tick that showing the window armed.
+                QTest::qWait(300);
+                QCOMPARE(f.sim.Initialized, 0);
+                QVERIFY(!f.sim.picturesExist());
+            }
             return;
         }
         QVERIFY(window.isVisible());
