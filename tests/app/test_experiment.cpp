@@ -16,6 +16,7 @@
 #include "core/Simulation.h"
 #include "core/Stages.h"
 #include "reference/ReferenceExperiment.h"
+#include "support/BoxGuard.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StageCounter.h"
 #include "support/TestMain.h"
@@ -779,31 +780,29 @@ private slots:
     }
 
     // The program's own message box, opened by the coverage check of the
-    // first step: the box really opens and runs its own event loop, where the
-    // screen is read before the box is closed.
+    // first step: the box really opens over the window it belongs to and runs
+    // its own event loop, where the screen is read before the box is closed.
     void screenUnderTheProgramsOwnBox()
     {
         QtUserDialogs programDialogs;
+        // A box of the window's creation or start-up fails the test.
+        test::BoxGuard boxes;
         ExperimentWindow f("[ReceptiveField]\nDistanceToSoma=0\n", QStringLiteral("sorrelby.ini"), &programDialogs);
         f.enterExperimentPage();
         const QPen pen = f.control<OutputImage>("OutputImage")->pen();
-        QStringList boxTexts;
         bool screenAsTheRunStands = false;
-        QTimer lookForTheBox;
-        QObject::connect(&lookForTheBox, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            boxTexts << box->text();
+        boxes.answerWith([&](QMessageBox &box) {
             screenAsTheRunStands = screenShowsTheRunNow(f, pen);
-            box->accept();
+            box.accept();
+            return true;
         });
-        lookForTheBox.start(5);
 
         f.run();
 
-        QCOMPARE(boxTexts.size(), 1);
-        QVERIFY2(boxTexts[0].startsWith(QStringLiteral("Error: stimulus does not cover")), qPrintable(boxTexts[0]));
+        QCOMPARE(boxes.seen.size(), 1);
+        const QString text = boxes.seen[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Error: stimulus does not cover")), qPrintable(text));
+        QCOMPARE(boxes.seen[0].owner, f.window.get());
         QVERIFY(screenAsTheRunStands);
     }
 

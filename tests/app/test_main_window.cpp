@@ -7,6 +7,7 @@
 #include "app/StringGrid.h"
 #include "app/TrackBar.h"
 #include "core/Simulation.h"
+#include "support/BoxGuard.h"
 #include "support/OtherProgramsLock.h"
 #include "support/ReadOnlyFile.h"
 #include "support/ScriptedDialogs.h"
@@ -16,7 +17,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +43,7 @@
 #include <unistd.h>
 
 using namespace sorrelby;
+using sorrelby::test::BoxGuard;
 using sorrelby::test::ScriptedDialogs;
 
 namespace {
@@ -381,16 +382,24 @@ private slots:
     }
 
     // A settings file that exists but cannot be opened ends the creation at
-    // the reading step: the error is shown, the window exists, no parameter
-    // has been read and the About text stays empty.
+    // the reading step: the error is shown in the real box, which belongs to
+    // the window, the window exists, no parameter has been read and the About
+    // text stays empty.
     void unreadableSettingsFile()
     {
         Fixture f(QStringLiteral("settings-directory.ini"));
         QVERIFY(QDir().mkpath(f.settingsPath));
-        TTamsellMainForm &window = f.create();
+        QtUserDialogs dialogs;
+        BoxGuard boxes;
+        boxes.answerWith([](QMessageBox &box) {
+            box.accept();
+            return true;
+        });
+        TTamsellMainForm &window = f.create(&dialogs);
 
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY2(f.dialogs.errors[0].contains(f.settingsPath), qPrintable(f.dialogs.errors[0]));
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].text.contains(f.settingsPath), qPrintable(boxes.seen[0].text));
+        QCOMPARE(boxes.seen[0].owner, &window);
         QCOMPARE(f.sim.Period, 0.0);
         QCOMPARE(f.sim.DefaultPeriod, 13.0);
         QCOMPARE(f.sim.ActivePageNumber, 1);
@@ -445,11 +454,14 @@ private slots:
     // successful close does. Either way the failed write changed nothing at
     // the path: a missing file stays missing. The first close of a row that
     // keeps the window open comes from the window's close button, the others
-    // from File > Exit.
+    // from File > Exit. Every close comes before the start-up's first tick;
+    // where the tick is due, the event loop runs on past it after the close,
+    // and the closed window, its pictures gone, never runs the start-up.
     void closingWhenTheSettingsCannotBeSaved_data()
     {
         QTest::addColumn<SaveBlock>("cause");
         QTest::addColumn<UnsavedCloseAnswer>("answer");
+        QTest::addColumn<bool>("tickDue");
         const std::pair<const char *, SaveBlock> causes[] = {
             {"no right to create the file", SaveBlock::CreationRefused},
             {"a read-only file", SaveBlock::ReadOnlyFile},
@@ -458,15 +470,19 @@ private slots:
             {"a file where its folder should be", SaveBlock::FileWhereItsFolderShouldBe},
         };
         for (const auto &[name, cause] : causes) {
-            QTest::addRow("%s, keep open", name) << cause << UnsavedCloseAnswer::KeepOpen;
-            QTest::addRow("%s, close without saving", name) << cause << UnsavedCloseAnswer::CloseWithoutSaving;
+            QTest::addRow("%s, keep open", name) << cause << UnsavedCloseAnswer::KeepOpen << false;
+            QTest::addRow("%s, close without saving", name)
+                << cause << UnsavedCloseAnswer::CloseWithoutSaving << false;
         }
+        QTest::newRow("no right to create the file, close without saving, the start-up's tick due")
+            << SaveBlock::CreationRefused << UnsavedCloseAnswer::CloseWithoutSaving << true;
     }
 
     void closingWhenTheSettingsCannotBeSaved()
     {
         QFETCH(SaveBlock, cause);
         QFETCH(UnsavedCloseAnswer, answer);
+        QFETCH(bool, tickDue);
         const bool folderBlocked = cause == SaveBlock::FileWhereItsFolderShouldBe;
         Fixture f(folderBlocked ? QStringLiteral("blocked/sorrelby.ini") : QStringLiteral("sorrelby.ini"));
         const QByteArray stored = "; the user's own\n[PSTH]\nTimeScale=0.3\n";
@@ -501,6 +517,12 @@ private slots:
             QVERIFY(!window.isVisible());
             QVERIFY(!f.sim.picturesExist());
             QVERIFY(!f.dialogs.fileDialogsExist());
+            if (tickDue) {
+                // Past the tick that showing the window armed.
+                QTest::qWait(300);
+                QCOMPARE(f.sim.Initialized, 0);
+                QVERIFY(!f.sim.picturesExist());
+            }
             return;
         }
         QVERIFY(window.isVisible());
@@ -518,8 +540,8 @@ private slots:
                  QString::fromUtf8((hadFile ? stored + "\n" : QByteArray()) + "[ReceptiveField]\nParameter2=7\n"));
     }
 
-    // The real box: Enter and Escape keep the window open, Alt+C closes it
-    // without saving.
+    // The real box, which belongs to the window: Enter and Escape keep the
+    // window open, Alt+C closes it without saving.
     void closingBoxAnsweredByKey_data()
     {
         QTest::addColumn<int>("key");
@@ -539,50 +561,34 @@ private slots:
         const QString blocker = f.directory.filePath(QStringLiteral("blocked"));
         writeFile(blocker, "a file where the folder should be");
         QtUserDialogs dialogs;
+        // Any box of the start-up fails the test: nothing answers it.
+        BoxGuard boxes;
         TTamsellMainForm &window = f.create(&dialogs);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         f.sim.Period = 7;
 
-        // Answers the box once it is up and active, as a user's keys reach it
-        // (Alt+C is a shortcut of the active window). A box still up 5 s after
-        // it appeared, or after its key, is closed here, so that the test
-        // fails instead of waiting.
-        QString text;
+        // Answers the box once it is active, as a user's keys reach it (Alt+C
+        // is a shortcut of the active window).
         QStringList buttons;
         QString defaultButton;
         bool answered = false;
-        bool stayedUp = false;
-        QDeadlineTimer deadline(QDeadlineTimer::Forever);
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            if (deadline.isForever())
-                deadline.setRemainingTime(5000);
-            if (deadline.hasExpired()) {
-                stayedUp = true;
-                box->reject();
-                return;
-            }
-            if (answered || !box->isActiveWindow())
-                return;
-            text = box->text();
-            for (QAbstractButton *button : box->buttons())
+        boxes.answerWith([&](QMessageBox &box) {
+            if (answered || !box.isActiveWindow())
+                return true;
+            for (QAbstractButton *button : box.buttons())
                 buttons << button->text();
-            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            defaultButton = box.defaultButton() ? box.defaultButton()->text() : QString();
             answered = true;
-            deadline.setRemainingTime(5000);
-            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTest::keyClick(&box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            return true;
         });
-        answer.start();
         f.control<QAction>("menuExit")->trigger();
-        answer.stop();
 
         QVERIFY(answered);
-        QVERIFY(!stayedUp);
+        QCOMPARE(boxes.seen.size(), 1);
+        const QString text = boxes.seen[0].text;
+        QCOMPARE(boxes.seen[0].owner, &window);
         QVERIFY2(text.contains(blocker), qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("\n\nThe settings were not saved.")), qPrintable(text));
         buttons.sort();
