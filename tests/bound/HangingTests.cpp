@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
-
 void startWaitingChild(bool asAnotherUser)
 {
     int ready[2];
@@ -25,7 +23,7 @@ void startWaitingChild(bool asAnotherUser)
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ready[0]);
-        if (asAnotherUser && ::geteuid() == 0 && !sorrelby::testing::becomeUser(Nobody))
+        if (asAnotherUser && ::geteuid() == 0 && !sorrelby::testing::becomeUser(sorrelby::testing::Nobody))
             ::_exit(3);
         [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
         for (;;)

@@ -26,6 +26,7 @@ namespace {
 
 using testing::fileErrorOf;
 using testing::inodeOf;
+using testing::Nobody;
 using testing::readBytes;
 using testing::runningAsRoot;
 using testing::TempDirTest;
@@ -41,8 +42,6 @@ protected:
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 };
-
-constexpr uid_t Nobody = 65534;
 
 // Runs the call as a user who may write the settings file but not its folder.
 // As root the call runs in a child process that has given up root, for root

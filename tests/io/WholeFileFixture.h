@@ -31,7 +31,6 @@
 
 namespace sorrelby::testing {
 
-inline constexpr uid_t Nobody = 65534;
 inline const QString NoError = QStringLiteral("<no error>");
 inline const QString NoSuchUser = QStringLiteral("<cannot become another user>");
 

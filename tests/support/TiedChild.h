@@ -37,6 +37,10 @@ inline pid_t forkTiedChild()
     return child;
 }
 
+// The user without rights that children become, as root, to be refused what
+// the tests' folders and files refuse other users.
+inline constexpr uid_t Nobody = 65534;
+
 // In a tied child run as root: gives up root for `user` (group, then user).
 // A change of user or group undoes the tie, so it is made again, whether or
 // not the change went through. False when the system refuses it.
